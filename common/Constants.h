@@ -1,0 +1,30 @@
+#pragma once
+
+// Every fixed name, path and address of the system. There is no configuration file:
+// an administrator who needs other values changes them here and rebuilds.
+namespace AgentUnix::Constants {
+
+// The print agent service, reached over plain HTTP on the loopback interface.
+inline const char* serviceHttpUrl = "http://127.0.0.1:56564";
+inline const char* billingExistsApi = "/api/v1/BillingExists";
+inline const char* backendActionApi = "/api/v1/BackendAction";
+inline const char* cupsJobApi = "/api/v1/CupsJob";
+inline const char* cancelJobApi = "/api/v1/CancelJob";
+inline const char* endCupsJobApi = "/api/v1/EndCupsJob";
+inline const char* cupsChangeApi = "/api/v1/CupsChange";
+
+// A job whose options carry this tag was already handled on the client side.
+inline const char* alreadyProcessedTag = "zrk-already-processed";
+// Only printers whose device URI contains this text belong to the agent.
+inline const char* zrkBackendUrl = "zrk://";
+
+// The scheduler's spool folder for temporary files; the job backups go here.
+inline const char* cupsTempoFolder = "/var/spool/cups/tmp";
+
+// The scheduler's subscriptions file, and the recipient URI that makes it start zrk-notifier.
+// Both are part of the interface of libzrk-ipp-tools, so they stay visible when it hides the rest.
+__attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath =
+    "/etc/cups/subscriptions.conf";
+__attribute__((visibility("default"))) inline const char* zrkNotifierUrl = "zrk-notifier://";
+
+}  // namespace AgentUnix::Constants
