@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <ctime>
+
 // Every fixed name, path and address of the system. There is no configuration file:
 // an administrator who needs other values changes them here and rebuilds.
 namespace AgentUnix::Constants {
@@ -12,6 +15,10 @@ inline const char* cupsJobApi = "/api/v1/CupsJob";
 inline const char* cancelJobApi = "/api/v1/CancelJob";
 inline const char* endCupsJobApi = "/api/v1/EndCupsJob";
 inline const char* cupsChangeApi = "/api/v1/CupsChange";
+// How long a call waits for data from the service. The job report waits far longer, since the
+// service may ask a person before it decides.
+inline constexpr std::time_t serviceReadTimeoutSeconds = 30;
+inline constexpr std::time_t cupsJobReadTimeoutSeconds = 1200;
 
 // A job whose options carry this tag was already handled on the client side.
 inline const char* alreadyProcessedTag = "zrk-already-processed";
@@ -20,6 +27,13 @@ inline const char* zrkBackendUrl = "zrk://";
 
 // The scheduler's spool folder for temporary files; the job backups go here.
 inline const char* cupsTempoFolder = "/var/spool/cups/tmp";
+
+// Standard input is read in chunks of this size, kept in memory until the job is decided.
+inline constexpr std::size_t stdinChunkSize = 25165824;  // 24 MiB
+// Only the first bytes of the job are searched for the PDF marker.
+inline constexpr std::size_t pdfSearchWindow = 5000;
+// After a hold-back answer the filter waits this long for CUPS to stop it, then fails the job.
+inline constexpr std::time_t holdBackWaitSeconds = 10;
 
 // The scheduler's subscriptions file, and the recipient URI that makes it start zrk-notifier.
 // Both are part of the interface of libzrk-ipp-tools, so they stay visible when it hides the rest.

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "CupsJob.h"
+
+// The JSON documents in which the service receives a job. Every value is a JSON string,
+// members keep a fixed order, and the text ends with one line feed.
+namespace AgentUnix::Json {
+
+// The job document: twelve members taken from the record.
+std::string Serialize(const sCupsJob& job);
+
+// The job end document: the first six members under "PrintJob", then "ExitCode".
+std::string Serialize(const sCupsJob& job, int exitCode);
+
+}  // namespace AgentUnix::Json

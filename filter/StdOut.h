@@ -1,0 +1,11 @@
+#pragma once
+
+#include "MultiPartBuffer.h"
+
+namespace AgentUnix {
+
+// Writes every chunk, in order, to standard output straight from its memory, resuming after
+// partial writes and interruptions. Returns 0, or the errno of the write that failed.
+int WriteJobData(const MultiPartBuffer& buffer);
+
+}  // namespace AgentUnix

@@ -1,0 +1,1 @@
+extern "C" int RegisterZrkNotifier() { return 0; }
