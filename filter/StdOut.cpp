@@ -23,13 +23,15 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-int WriteJobData(const MultiPartBuffer& buffer) {
+int WriteChunks(int fd, const MultiPartBuffer& buffer) {
   for (const Chunk& chunk : buffer.Parts) {
-    if (const int error = WriteAll(STDOUT_FILENO, chunk.data(), chunk.size())) {
+    if (const int error = WriteAll(fd, chunk.data(), chunk.size())) {
       return error;
     }
   }
   return 0;
 }
+
+int WriteJobData(const MultiPartBuffer& buffer) { return WriteChunks(STDOUT_FILENO, buffer); }
 
 }  // namespace AgentUnix
