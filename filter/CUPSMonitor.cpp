@@ -1,11 +1,52 @@
 #include "CUPSMonitor.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
 
+#include "Constants.h"
+#include "CupsJob.h"
+#include "IPC.h"
+#include "InputProcessor.h"
 #include "Log.h"
+#include "PdfParser.h"
 #include "StdOut.h"
+#include "Text.h"
 
 namespace AgentUnix {
+namespace {
+
+// Removes the job's backup file when the report is over. It does not own the path string,
+// which stays with the job record.
+struct RemoveBackupFile {
+  void operator()(const std::string* path) const {
+    if (path != nullptr && !path->empty()) {
+      std::remove(path->c_str());
+    }
+  }
+};
+
+std::string DeviceUri() {
+  const char* uri = std::getenv("DEVICE_URI");
+  return uri != nullptr ? uri : "";
+}
+
+// A held-back job is not passed on. CUPS is expected to stop the filter during the wait (it
+// cancels the job); if it does not, the job ends as a failed filter, its backup left for the
+// service. Signals that interrupt the wait without ending the process do not shorten it.
+[[noreturn]] void WaitToBeStopped() {
+  Log::Debug(" Job canceled. Waiting for sigkill/sigterm signal");
+  timespec remaining{Constants::holdBackWaitSeconds, 0};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+  std::exit(1);
+}
+
+}  // namespace
 
 int CUPSMonitor::ProcessFilter(MultiPartBuffer const* buffer, int /*argc*/, char** argv) {
   try {
@@ -23,6 +64,33 @@ int CUPSMonitor::ProcessFilter(MultiPartBuffer const* buffer, int /*argc*/, char
   }
 }
 
-void CUPSMonitor::ProcessJob(MultiPartBuffer const* /*buffer*/, char** /*argv*/) {}
+void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
+  try {
+    if (Text::ContainsIgnoreCase(argv[5], Constants::alreadyProcessedTag)) {
+      Log::Debug(" Already processed on the client side");
+      return;
+    }
+    if (!Text::Contains(DeviceUri(), Constants::zrkBackendUrl)) {
+      Log::Debug(" Not a zrk:// printer, ignoring");
+      return;
+    }
+    if (!IsPdf(buffer)) {
+      Log::Debug(" Not a PDF, ignoring");
+      return;
+    }
+    if (IPC::BillingExists(argv[1])) {
+      Log::Debug(" Job is alredy being processed by ZRK Print Agent, ignoring");
+      return;
+    }
+    sCupsJob job(argv);
+    job.CupsPdfPath = PdfParser::MakePdfBackup(job.JobId, buffer);
+    const std::shared_ptr<std::string> backupGuard(&job.CupsPdfPath, RemoveBackupFile{});
+    if (IPC::CupsJob(job)) {
+      WaitToBeStopped();
+    }
+  } catch (const std::exception& error) {
+    Log::Error(" Failed to process job. {}", error.what());
+  }
+}
 
 }  // namespace AgentUnix

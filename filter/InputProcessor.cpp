@@ -1,0 +1,26 @@
+#include "InputProcessor.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "Constants.h"
+
+namespace AgentUnix {
+namespace {
+
+// Compiled once per process. Every character of the pattern is a literal, so a match is an
+// exact, case-sensitive occurrence of the marker.
+const std::regex pdfRegex("%PDF-", std::regex::ECMAScript);
+
+}  // namespace
+
+bool IsPdf(MultiPartBuffer const* buffer) {
+  if (buffer->Parts.empty()) {
+    return false;
+  }
+  const Chunk& first = buffer->Parts.front();
+  const std::size_t window = std::min(first.size(), Constants::pdfSearchWindow);
+  return std::regex_search(first.data(), first.data() + window, pdfRegex);
+}
+
+}  // namespace AgentUnix

@@ -1,0 +1,18 @@
+#include "Path.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "Constants.h"
+
+namespace AgentUnix::Path {
+
+std::string GetTempPdfPath(const std::string& jobId) {
+  if (jobId.find('/') != std::string::npos) {
+    throw std::invalid_argument(fmt::format("the job id {} holds a '/' and cannot name a backup file", jobId));
+  }
+  return fmt::format("{}/tmp-zrk-job-{}", Constants::cupsTempoFolder, jobId);
+}
+
+}  // namespace AgentUnix::Path
