@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace ZrkTest {
+
+// A run of the real zrk-filter as CUPS starts it: argv[0] is the queue name, then job id,
+// user, title, copies, options and, optionally, the input file; the environment holds what
+// the filter reads (DEVICE_URI, PRINTER) and what the scheduler sets besides.
+struct FilterJob {
+  std::string jobId = "42";
+  std::string user = "alice";
+  std::string title = "Report";
+  std::string copies = "1";
+  std::string options = "media=A4";
+  std::string printer = "Office";
+  std::string deviceUri = "zrk://office";
+  std::vector<std::string> extraEnvironment;
+  std::string data;
+  std::optional<std::string> inputFile;  // when set: the seventh argument
+  mode_t umask = 077;                     // the scheduler's umask for filters
+
+  ProcessSpec Spec() const {
+    ProcessSpec spec;
+    spec.program = ZRK_FILTER_PATH;
+    spec.arguments = {printer, jobId, user, title, copies, options};
+    if (inputFile) spec.arguments.push_back(*inputFile);
+    spec.environment = {"PATH=/usr/bin:/bin", "TMPDIR=/var/spool/cups/tmp", "CONTENT_TYPE=application/pdf"};
+    if (!printer.empty()) spec.environment.push_back("PRINTER=" + printer);
+    if (!deviceUri.empty()) spec.environment.push_back("DEVICE_URI=" + deviceUri);
+    spec.environment.insert(spec.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    spec.input = data;
+    spec.umask = umask;
+    return spec;
+  }
+};
+
+inline std::string BackupPath(const std::string& jobId) { return "/var/spool/cups/tmp/tmp-zrk-job-" + jobId; }
+
+// The whole log line the filter writes, with its process id.
+inline std::string DebugLine(int pid, const std::string& message) {
+  return "[ZRK][debug] " + std::to_string(pid) + message + "\n";
+}
+inline std::string ErrorLine(int pid, const std::string& message) {
+  return "[ZRK][error] " + std::to_string(pid) + message + "\n";
+}
+
+}  // namespace ZrkTest
