@@ -1,0 +1,300 @@
+// The filter's whole road for one job, run as the scheduler runs it, against the stand-in
+// agent service over real HTTP, in a private namespace with its own spool folder.
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+
+#include "AgentStandIn.h"
+#include "FilterRun.h"
+#include "Files.h"
+
+using namespace ZrkTest;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char* const billingExists = "/api/v1/BillingExists";
+const char* const cupsJob = "/api/v1/CupsJob";
+
+// What the backup looked like while the service was deciding.
+struct BackupSeen {
+  bool exists = false;
+  std::optional<mode_t> mode;
+  std::string content;
+};
+
+class JobMonitorTest : public ::testing::Test {
+ protected:
+  JobMonitorTest() {
+    job.data = SamplePdf();
+    agent.SetAnswer(billingExists, Answer::Status(404));
+    agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+    agent.OnRequest([this](const ReceivedRequest& request) {
+      if (request.path == cupsJob) {
+        const std::string path = BackupPath(job.jobId);
+        backupSeen.exists = Exists(path);
+        backupSeen.mode = Permissions(path);
+        if (backupSeen.exists) backupSeen.content = ReadFile(path);
+      }
+    });
+  }
+
+  ProcessResult RunFilter() {
+    Child child(job.Spec());
+    pid = child.Pid();
+    return child.Wait();
+  }
+
+  std::size_t CallsTo(const char* path) const { return agent.RequestsTo(path).size(); }
+
+  FilterJob job;
+  AgentStandIn agent;
+  BackupSeen backupSeen;
+  int pid = 0;
+};
+
+TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  ASSERT_EQ(CallsTo(billingExists), 1u);
+  EXPECT_EQ(agent.RequestsTo(billingExists)[0].target, "/api/v1/BillingExists?jobId=42");
+  ASSERT_EQ(CallsTo(cupsJob), 1u);
+  EXPECT_EQ(agent.RequestsTo(cupsJob)[0].body,
+            "{\"JobId\":\"42\",\"UserName\":\"alice\",\"JobTitle\":\"Report\",\"PrinterName\":\"Office\","
+            "\"Copies\":\"1\",\"AdditionalOptions\":\"media=A4\",\"MonoPages\":\"0\",\"ColorPages\":\"0\","
+            "\"Quality\":\"0\",\"PageWidth\":\"0\",\"PageHeight\":\"0\","
+            "\"CupsPdfPath\":\"\\/var\\/spool\\/cups\\/tmp\\/tmp-zrk-job-42\"}\n");
+  EXPECT_TRUE(backupSeen.exists);
+  EXPECT_EQ(backupSeen.mode, 0660u) << "under the scheduler's umask 077";
+  EXPECT_EQ(backupSeen.content, job.data);
+  EXPECT_FALSE(Exists(BackupPath("42"))) << "the backup is removed before the job goes on";
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " Starting zrk-filter")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " CupsJob status: 200")));
+  EXPECT_THAT(result.errors, Not(HasSubstr("[ZRK][error]")));
+}
+
+// The jobs that are not the agent's to hold: each decided by its own step, with its own line,
+// before anything is asked that is not needed.
+struct PassThroughCase {
+  const char* name;
+  const char* options;
+  const char* deviceUri;
+  bool pdf;
+  int billingStatus;
+  const char* line;
+  std::size_t billingCalls;
+};
+
+void PrintTo(const PassThroughCase& row, std::ostream* out) { *out << row.name; }
+
+class PassThroughTest : public JobMonitorTest, public ::testing::WithParamInterface<PassThroughCase> {};
+
+TEST_P(PassThroughTest, JobPassesUnchangedWithItsLine) {
+  const PassThroughCase& row = GetParam();
+  job.options = row.options;
+  job.deviceUri = row.deviceUri;
+  if (!row.pdf) job.data = "%!PS-Adobe-3.0\n%%Title: not a PDF %pdf- %PDF\n";
+  agent.SetAnswer(billingExists, Answer::Status(row.billingStatus));
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, row.line)));
+  EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
+  EXPECT_EQ(CallsTo(cupsJob), 0u);
+  EXPECT_FALSE(Exists(BackupPath(job.jobId)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotTheAgents, PassThroughTest,
+    ::testing::Values(
+        PassThroughCase{"TagInOtherCase", "media=A4 Zrk-Already-Processed=true", "zrk://office", true, 404,
+                        " Already processed on the client side", 0},
+        PassThroughCase{"TagInsideAWord", "xzrk-already-processedx", "zrk://office", true, 404,
+                        " Already processed on the client side", 0},
+        PassThroughCase{"TagBeatsForeignPrinter", "zrk-already-processed", "ipp://printer", true, 404,
+                        " Already processed on the client side", 0},
+        PassThroughCase{"ForeignPrinter", "media=A4", "ipp://printer/queue", true, 404,
+                        " Not a zrk:// printer, ignoring", 0},
+        PassThroughCase{"UriIsCaseSensitive", "", "ZRK://office", true, 404, " Not a zrk:// printer, ignoring", 0},
+        PassThroughCase{"NoDeviceUri", "", "", true, 404, " Not a zrk:// printer, ignoring", 0},
+        PassThroughCase{"NotAPdf", "media=A4", "zrk://office", false, 404, " Not a PDF, ignoring", 0},
+        PassThroughCase{"KnownJob", "", "socket://10.0.0.5/zrk://queue", true, 200,
+                        " Job is alredy being processed by ZRK Print Agent, ignoring", 1}),
+    [](const ::testing::TestParamInfo<PassThroughCase>& row) { return std::string(row.param.name); });
+
+// Failures on the way let the job pass unchanged; the service is told nothing more.
+struct FailureCase {
+  const char* name;
+  const char* copies;
+  bool printerSet;
+  bool serviceUp;
+  const char* reason;
+  std::size_t billingCalls;
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
+
+class FailureTest : public JobMonitorTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, JobPassesWithTheFailureLogged) {
+  const FailureCase& row = GetParam();
+  job.copies = row.copies;
+  if (!row.printerSet) job.printer = "";
+  if (!row.serviceUp) agent.Stop();
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, std::string(" Failed to process job. ") + row.reason)));
+  EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
+  EXPECT_EQ(CallsTo(cupsJob), 0u);
+  EXPECT_FALSE(Exists(BackupPath(job.jobId)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureTest,
+    ::testing::Values(FailureCase{"ServiceDown", "1", true, false, "BillingExists error: 2", 0},
+                      FailureCase{"CopiesNotANumber", "abc", true, true, "stoi", 1},
+                      FailureCase{"CopiesTooLarge", "2147483648", true, true, "stoi", 1},
+                      FailureCase{"PrinterUnset", "abc", false, true, "basic_string::_M_construct null not valid", 1}),
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
+  agent.SetAnswer(cupsJob, Answer::CloseConnection());
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " CupsJob error: 4")));
+  EXPECT_TRUE(backupSeen.exists);
+  EXPECT_FALSE(Exists(BackupPath(job.jobId)));
+}
+
+TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
+  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":true})"));
+  const auto start = std::chrono::steady_clock::now();
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " Job canceled. Waiting for sigkill/sigterm signal")));
+  EXPECT_EQ(Permissions(BackupPath(job.jobId)), 0660u);
+  EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data) << "the backup stays for the service";
+}
+
+TEST_F(JobMonitorTest, HeldBackJobEndsAtOnceWhenTheSchedulerStopsIt) {
+  agent.SetAnswer(cupsJob, Answer::Status(500));
+  Child child(job.Spec());
+  ASSERT_TRUE(child.WaitForErrors("Waiting for sigkill/sigterm signal", 10s));
+  const auto signalled = std::chrono::steady_clock::now();
+  child.Signal(SIGTERM);
+
+  const ProcessResult result = child.Wait();
+
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data);
+}
+
+TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
+  job.data = SamplePdf();
+  job.data.resize(25165824 + 1000, 'x');  // a full chunk, part of another, and the closing one
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "output differs from the job data";
+  EXPECT_TRUE(backupSeen.content == job.data) << "backup differs from the job data";
+}
+
+TEST_F(JobMonitorTest, JobFromANamedFileIsBackedUpAndPassedThrough) {
+  const std::string input = ScratchFolder() + "/d00042-001";
+  WriteFile(input, job.data);
+  job.inputFile = input;
+  const std::string expected = job.data;
+  job.data = "this is standard input, not the job";
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, expected);
+  EXPECT_EQ(backupSeen.content, expected);
+}
+
+// When no complete backup can be made the job is still reported, with an empty path, and
+// passes; nothing of it is left in the spool folder, and nothing outside it is touched.
+TEST_F(JobMonitorTest, MissingSpoolFolderGivesAnEmptyPath) {
+  ASSERT_EQ(rmdir("/var/spool/cups/tmp"), 0);
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  ASSERT_EQ(CallsTo(cupsJob), 1u);
+  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+}
+
+TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
+  const std::string target = ScratchFolder() + "/victim";
+  WriteFile(target, "precious");
+  ASSERT_EQ(symlink(target.c_str(), BackupPath("42").c_str()), 0);
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_EQ(ReadFile(target), "precious");
+  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_TRUE(Exists(BackupPath("42"))) << "the link is left alone, not removed";
+}
+
+TEST_F(JobMonitorTest, JobIdWithASlashMakesNoFileAnywhere) {
+  job.jobId = "../../../etc/cups/x";
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(pid) + " Error making PDF backup: "));
+  EXPECT_FALSE(Exists("/etc/cups/x"));
+  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+}
+
+TEST_F(JobMonitorTest, ExistingLongerBackupIsReplaced) {
+  WriteFile(BackupPath("42"), std::string(100000, 'o'), 0644);
+
+  RunFilter();
+
+  EXPECT_EQ(backupSeen.content, job.data);
+  EXPECT_EQ(backupSeen.mode, 0660u);
+}
+
+TEST_F(JobMonitorTest, FullSpoolFolderLeavesNoTruncatedBackup) {
+  ASSERT_EQ(mount("zrk-full", "/var/spool/cups/tmp", "tmpfs", 0, "size=64k"), 0);
+  job.data = SamplePdf() + std::string(1 << 20, 'x');
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_FALSE(backupSeen.exists) << "the partial file is removed before the report";
+  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+}
+
+}  // namespace
