@@ -1,1 +1,82 @@
-int main() { return 0; }
+// zrk-notifier: the CUPS notifier of the print agent. The scheduler starts it for the
+// subscription whose recipient URI is "zrk-notifier://":
+//   zrk-notifier recipient-uri user-data
+// and writes its IPP event notifications to standard input, one after another, for as long as
+// the subscription lives. Every event that says a printer was added, modified or deleted is
+// passed on to the print agent service as a change of the CUPS configuration.
+#include <cups/ipp.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "EventMessage.h"
+#include "IPC.h"
+#include "Log.h"
+#include "Text.h"
+
+using namespace AgentUnix;
+
+// Reports a printer change to the service. The message is the whole notification; the event
+// name alone decides. Failures of the report end here, so the caller can go on with the next event.
+void ProcessEvent(ipp_t* /*message*/, const std::string& event) {
+  try {
+    if (Text::ContainsIgnoreCase(event, "printer-modified") || Text::ContainsIgnoreCase(event, "printer-added") ||
+        Text::ContainsIgnoreCase(event, "printer-deleted")) {
+      IPC::CupsChange();
+    }
+  } catch (const std::exception& error) {
+    Log::Error(" [notifier] Error: {}", error.what());
+  }
+}
+
+namespace {
+
+// The status for refused arguments, the value of EINVAL.
+constexpr int invalidArgumentsStatus = 22;
+
+// The scheduler passes the recipient URI and the user data; the URI must name this notifier.
+bool ArgumentsAccepted(int argc, char** argv) {
+  return argc == 3 && Text::ContainsIgnoreCase(argv[1], "zrk-notifier");
+}
+
+// A service that closes its connection early must make the write fail, not end the process.
+void IgnoreBrokenPipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_flags = 0;
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ArgumentsAccepted(argc, argv)) {
+    Log::Error(" [notifier] Invalid args");
+    return invalidArgumentsStatus;
+  }
+  Log::Debug(" [notifier] Starting zrk-notifier");
+  std::setbuf(stderr, nullptr);
+  IgnoreBrokenPipes();
+
+  // One message per pass; the scheduler closing standard input, or bytes that are no IPP
+  // message, end the program. A message cut short is never handed on.
+  for (;;) {
+    const Notifier::IppMessage message = Notifier::NewMessage();
+    const ipp_state_t state = Notifier::ReadMessage(0, message.get());
+    if (state == IPP_STATE_ERROR) {
+      Log::Error(" [notifier] IPP_ERROR");
+      return 0;
+    }
+    if (state != IPP_STATE_DATA) {
+      Log::Error(" [notifier] IPP_IDLE");
+      return 0;
+    }
+    if (const auto event = Notifier::EventName(message.get())) {
+      Log::Debug(" [notifier] Received event {}", *event);
+      ProcessEvent(message.get(), *event);
+    }
+  }
+}
