@@ -150,6 +150,8 @@ void AgentStandIn::Handle(const httplib::Request& request, httplib::Response& re
   received.target = request.target;
   received.path = request.path;
   received.body = request.body;
+  received.remotePort = request.remote_port;
+  received.params.insert(request.params.begin(), request.params.end());
   for (const auto& [name, value] : request.headers) {
     if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
       received.headers.emplace(name, value);

@@ -18,7 +18,9 @@ struct ReceivedRequest {
   std::string target;  // as it stood on the request line, query and escapes included
   std::string path;    // the decoded path, without the query
   std::multimap<std::string, std::string> headers;
+  std::multimap<std::string, std::string> params;  // the query, decoded by the HTTP library
   std::string body;
+  int remotePort = 0;  // the client's side of the connection; a new port means a new connection
   bool HasHeader(const std::string& name) const { return headers.count(name) > 0; }
   std::string Header(const std::string& name) const;
 };
