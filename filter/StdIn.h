@@ -12,7 +12,7 @@ namespace AgentUnix {
 std::unique_ptr<MultiPartBuffer> ReadStdIn();
 
 // Reads the named file into one chunk of its length. Returns nothing when the file cannot be
-// opened; throws std::runtime_error when its length cannot be told (a pipe, for instance).
+// opened; throws std::runtime_error when its length cannot be told (a pipe, a folder).
 // Should fewer bytes arrive than the length, the chunk holds what arrived.
 std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path);
 

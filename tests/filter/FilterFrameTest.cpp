@@ -1,0 +1,240 @@
+// The frame of zrk-filter, run as the scheduler runs it: the argument count, the intake from
+// standard input or a named file, refused input, and the write-out of the job data.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "FilterRun.h"
+#include "Files.h"
+#include "RandomJobData.h"
+
+using namespace ZrkTest;
+using namespace std::chrono_literals;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr std::size_t chunkSize = 25165824;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line + "\n");
+  return lines;
+}
+
+// A named pipe that already holds bytes and has a writer (this object), so a reader that
+// opens it does not wait; after the run it tells which bytes nobody read.
+class FilledPipe {
+ public:
+  FilledPipe(const std::string& path, const std::string& bytes) : path_(path) {
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("cannot fill " + path);
+    }
+  }
+  ~FilledPipe() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  FilledPipe(const FilledPipe&) = delete;
+  FilledPipe& operator=(const FilledPipe&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string Unread() const {
+    std::string bytes;
+    char block[4096];
+    for (ssize_t n; (n = read(fd_, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+class FilterFrameTest : public ::testing::Test {
+ protected:
+  FilterFrameTest() {
+    job.deviceUri = "socket://printer.invalid";  // not the agent's: the frame alone decides
+  }
+
+  ProcessResult RunFilter(ProcessSpec spec) {
+    Child child(spec);
+    pid = child.Pid();
+    return child.Wait(30s);
+  }
+  ProcessResult RunFilter() { return RunFilter(job.Spec()); }
+
+  // Standard input is a pipe holding bytes the filter must leave alone.
+  ProcessResult RunWithUnreadStdin(ProcessSpec spec, std::string* unread) {
+    FilledPipe stdinPipe(ScratchFolder() + "/stdin", "stdin data that stays unread");
+    spec.inputFile = stdinPipe.Path();
+    ProcessResult result = RunFilter(spec);
+    *unread = stdinPipe.Unread();
+    return result;
+  }
+
+  std::string Scratch(const std::string& name) const { return ScratchFolder() + "/" + name; }
+
+  FilterJob job;
+  int pid = 0;
+};
+
+// --- Refused runs: exactly these log lines, nothing on standard output ---------------------
+
+enum class Input { Stdin, EmptyStdin, StdinIsFolder, EmptyFile, MissingFile, EmptyName, NamedPipe };
+
+struct RefusalCase {
+  const char* name;
+  std::size_t argumentCount;  // argc, the program's name included
+  Input input;
+  bool started;               // the start line comes first
+  const char* message;        // "{}" stands for the named input
+  int exitStatus;
+  bool stdinLeftUnread;
+};
+
+const RefusalCase refusalCases[] = {
+    {"FiveArguments", 5, Input::Stdin, false, "[ZRK][error] {pid} Invalid args", 22, true},
+    {"EightArguments", 8, Input::Stdin, false, "[ZRK][error] {pid} Invalid args", 22, true},
+    {"EmptyStdin", 6, Input::EmptyStdin, true, "[ZRK][error] {pid} Stdin buffer is empty", 1, false},
+    {"StdinReadError", 6, Input::StdinIsFolder, true, "[ZRK][error] {pid} Failed to read stdin", 1, false},
+    {"EmptyNamedFile", 7, Input::EmptyFile, true, "[ZRK][error] {pid} Stdin buffer is empty", 1, true},
+    {"MissingNamedFile", 7, Input::MissingFile, true, "[ZRK][error] {pid} Error opening {}", 1, true},
+    {"EmptyFileName", 7, Input::EmptyName, true, "[ZRK][error] {pid} Error opening {}", 1, true},
+    {"NamedPipeAsInput", 7, Input::NamedPipe, true,
+     "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file", 1, true},
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
+
+std::string Replace(std::string text, const std::string& field, const std::string& value) {
+  const std::size_t at = text.find(field);
+  return at == std::string::npos ? text : text.replace(at, field.size(), value);
+}
+
+class RefusedRunTest : public FilterFrameTest, public ::testing::WithParamInterface<RefusalCase> {
+ protected:
+  // The named input of the case, made in the scratch folder.
+  std::string NamedInput(Input input) {
+    switch (input) {
+      case Input::EmptyFile:
+        WriteFile(Scratch("empty"), "");
+        return Scratch("empty");
+      case Input::MissingFile:
+        return Scratch("missing");
+      case Input::NamedPipe:
+        namedPipe_.emplace(Scratch("named-pipe"), "job data in a pipe");
+        return namedPipe_->Path();
+      default:
+        return "";
+    }
+  }
+
+  std::optional<FilledPipe> namedPipe_;
+};
+
+TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
+  const RefusalCase& row = GetParam();
+  ProcessSpec spec = job.Spec();
+  const std::string named = NamedInput(row.input);
+  if (row.argumentCount >= 7) spec.arguments.push_back(named);
+  if (row.argumentCount == 8) spec.arguments.push_back("one-too-many");
+  if (row.argumentCount == 5) spec.arguments.resize(5);
+
+  ProcessResult result;
+  std::string unread;
+  if (row.input == Input::EmptyStdin) {
+    spec.input.clear();
+    result = RunFilter(spec);
+  } else if (row.input == Input::StdinIsFolder) {
+    spec.inputFile = ScratchFolder();
+    result = RunFilter(spec);
+  } else {
+    result = RunWithUnreadStdin(spec, &unread);
+  }
+
+  std::vector<std::string> expected;
+  if (row.started) expected.push_back(DebugLine(pid, " Starting zrk-filter"));
+  expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(pid)), "{}", named) + "\n");
+  EXPECT_THAT(Lines(result.errors), ElementsAreArray(expected));
+  EXPECT_EQ(result.exitStatus, row.exitStatus);
+  EXPECT_EQ(result.output, "");
+  if (row.stdinLeftUnread) {
+    EXPECT_EQ(unread, "stdin data that stays unread");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+
+// --- Jobs that pass through ----------------------------------------------------------------
+
+void ExpectStartedWithoutErrors(const std::string& errors, int pid) {
+  EXPECT_EQ(errors.rfind(DebugLine(pid, " Starting zrk-filter"), 0), 0u) << errors;
+  EXPECT_THAT(errors, Not(HasSubstr("[ZRK][error]")));
+}
+
+class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
+  job.data = RandomJobData(GetParam());
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output.size(), job.data.size());
+  EXPECT_TRUE(result.output == job.data) << "the job data changed on its way through";
+  ExpectStartedWithoutErrors(result.errors, pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, StdinPassThroughTest,
+                         ::testing::Values(std::size_t{1}, chunkSize - 1, chunkSize, chunkSize + 1),
+                         [](const ::testing::TestParamInfo<std::size_t>& size) {
+                           return "Bytes" + std::to_string(size.param);
+                         });
+
+TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {
+  const std::string content = RandomJobData(1000);
+  WriteFile(Scratch("job"), content);
+  job.inputFile = Scratch("job");
+
+  std::string unread;
+  const ProcessResult result = RunWithUnreadStdin(job.Spec(), &unread);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == content) << "the named file's bytes changed on their way through";
+  EXPECT_EQ(unread, "stdin data that stays unread");
+  ExpectStartedWithoutErrors(result.errors, pid);
+}
+
+TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
+  job.data = RandomJobData(2 * chunkSize + 1);
+  ProcessSpec spec = job.Spec();
+  spec.closeOutputAtOnce = true;
+
+  const ProcessResult result = RunFilter(spec);
+
+  EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::vector<std::string> lines = Lines(result.errors);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), DebugLine(pid, " Starting zrk-filter"));
+  EXPECT_EQ(lines.back(), ErrorLine(pid, " Failed to write job data: Broken pipe")) << "one error, then the end";
+  EXPECT_EQ(result.errors.find("[ZRK][error]"), result.errors.rfind("[ZRK][error]")) << result.errors;
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The intake and write-out of the job data inside the process: the chunks ReadStdIn makes,
+// the named input file, and writing to a slow reader.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CUPSMonitor.h"
+#include "Files.h"
+#include "RandomJobData.h"
+#include "StdIn.h"
+#include "StdOut.h"
+
+using namespace AgentUnix;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+constexpr std::size_t chunkSize = 25165824;
+
+std::vector<std::size_t> ChunkSizes(const MultiPartBuffer& buffer) {
+  std::vector<std::size_t> sizes;
+  for (const Chunk& chunk : buffer.Parts) sizes.push_back(chunk.size());
+  return sizes;
+}
+
+std::string Joined(const MultiPartBuffer& buffer) {
+  std::string bytes;
+  for (const Chunk& chunk : buffer.Parts) bytes.append(chunk.data(), chunk.size());
+  return bytes;
+}
+
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    read = fds[0];
+    write = fds[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read >= 0) close(read);
+    read = -1;
+  }
+  void CloseWrite() {
+    if (write >= 0) close(write);
+    write = -1;
+  }
+  int read = -1;
+  int write = -1;
+};
+
+// Puts the descriptor on the process's standard input for the scope, and takes it back after.
+class StdinFrom {
+ public:
+  explicit StdinFrom(int fd) : saved_(dup(STDIN_FILENO)) {
+    dup2(fd, STDIN_FILENO);
+    std::clearerr(stdin);
+  }
+  ~StdinFrom() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    std::clearerr(stdin);
+  }
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Writes the bytes into the pipe in small pieces from a thread of its own, then closes it.
+std::thread FeedInPieces(Pipe& pipe, const std::string& bytes) {
+  return std::thread([&pipe, &bytes] {
+    constexpr std::size_t piece = 65536;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t n = write(pipe.write, bytes.data() + at, std::min(piece, bytes.size() - at));
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    pipe.CloseWrite();
+  });
+}
+
+struct ChunkCase {
+  std::size_t inputSize;
+  std::vector<std::size_t> chunkSizes;
+};
+
+void PrintTo(const ChunkCase& row, std::ostream* out) { *out << row.inputSize << " bytes"; }
+
+class ReadStdInTest : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(ReadStdInTest, CutsTheInputIntoChunksEndingWithAnEmptyOne) {
+  const std::string input = ZrkTest::RandomJobData(GetParam().inputSize);
+  Pipe pipe;
+  std::thread feeder = FeedInPieces(pipe, input);
+  std::unique_ptr<MultiPartBuffer> buffer;
+  {
+    StdinFrom redirect(pipe.read);
+    buffer = ReadStdIn();
+  }
+  feeder.join();
+
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_THAT(ChunkSizes(*buffer), ElementsAreArray(GetParam().chunkSizes));
+  EXPECT_EQ(buffer->TotalSize, input.size());
+  EXPECT_TRUE(Joined(*buffer) == input) << "the chunks do not hold the input in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Intake, ReadStdInTest,
+                         ::testing::Values(ChunkCase{0, {0}}, ChunkCase{10, {10, 0}},
+                                           ChunkCase{chunkSize, {chunkSize, 0}},
+                                           ChunkCase{chunkSize + 1, {chunkSize, 1, 0}},
+                                           ChunkCase{2 * chunkSize + 3, {chunkSize, chunkSize, 3, 0}}),
+                         [](const ::testing::TestParamInfo<ChunkCase>& row) {
+                           return "Bytes" + std::to_string(row.param.inputSize);
+                         });
+
+TEST(ReadStdIn, ReadErrorThrowsTheFilterException) {
+  const int folder = open(ZrkTest::ScratchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  StdinFrom redirect(folder);
+  close(folder);
+  try {
+    ReadStdIn();
+    FAIL() << "reading a folder as standard input did not throw";
+  } catch (const CUPSMonitorException& error) {
+    EXPECT_STREQ(error.what(), "Failed to read stdin");
+  }
+}
+
+class ReadInputFileTest : public ::testing::Test {
+ protected:
+  std::string Scratch(const std::string& name) const {
+    return ZrkTest::ScratchFolder() + "/zrk-intake-" + std::to_string(getpid()) + "-" + name;
+  }
+};
+
+TEST_F(ReadInputFileTest, FileBecomesOneChunkOfItsLength) {
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{0}}) {
+    SCOPED_TRACE(size);
+    const std::string content = ZrkTest::RandomJobData(size);
+    const std::string path = Scratch("file-" + std::to_string(size));
+    ZrkTest::WriteFile(path, content);
+
+    const auto buffer = ReadInputFile(path);
+    unlink(path.c_str());
+
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_THAT(ChunkSizes(*buffer), ElementsAreArray({size}));
+    EXPECT_EQ(buffer->TotalSize, size);
+    EXPECT_TRUE(Joined(*buffer) == content);
+  }
+}
+
+TEST_F(ReadInputFileTest, MissingFileGivesNothing) {
+  EXPECT_EQ(ReadInputFile(Scratch("missing")), nullptr);
+  EXPECT_EQ(ReadInputFile(""), nullptr);
+}
+
+TEST_F(ReadInputFileTest, InputWithoutLengthThrowsWithoutWaitingForAWriter) {
+  const std::string pipePath = Scratch("fifo");
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  for (const std::string& path : {pipePath, ZrkTest::ScratchFolder()}) {
+    SCOPED_TRACE(path);
+    try {
+      ReadInputFile(path);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot tell the length of " + path + ": it is not a regular file");
+    }
+  }
+  unlink(pipePath.c_str());
+}
+
+// --- Write-out ------------------------------------------------------------------------------
+
+void Interrupted(int) {}
+
+// Interrupts a thread again and again with a signal whose handler does not restart system
+// calls, so its blocking writes end early: partly done, or with EINTR.
+class Interrupter {
+ public:
+  explicit Interrupter(pthread_t target) {
+    struct sigaction action {};
+    action.sa_handler = Interrupted;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, &previous_);
+    thread_ = std::thread([this, target] {
+      while (!stop_) {
+        pthread_kill(target, SIGUSR1);
+        ++sent_;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  ~Interrupter() {
+    stop_ = true;
+    thread_.join();
+    sigaction(SIGUSR1, &previous_, nullptr);
+  }
+  Interrupter(const Interrupter&) = delete;
+  Interrupter& operator=(const Interrupter&) = delete;
+
+  int Sent() const { return sent_; }
+
+ private:
+  struct sigaction previous_ {};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> sent_{0};
+  std::thread thread_;
+};
+
+TEST(WriteChunks, SlowReaderAndInterruptionsGetEveryByte) {
+  signal(SIGPIPE, SIG_IGN);
+  MultiPartBuffer buffer;
+  std::string expected;
+  for (const std::size_t size : {std::size_t{3} << 20, std::size_t{1}, std::size_t{700000}, std::size_t{0}}) {
+    const std::string bytes = ZrkTest::RandomJobData(size);
+    Chunk& chunk = buffer.Parts.emplace_back(bytes.begin(), bytes.end());
+    buffer.TotalSize += chunk.size();
+    expected += bytes;
+  }
+  Pipe pipe;
+  std::string received;
+  std::thread reader([&] {
+    char block[4096];
+    for (ssize_t n; (n = read(pipe.read, block, sizeof block)) > 0;) {
+      received.append(block, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+
+  int error = -1;
+  int interruptions = 0;
+  {
+    Interrupter interrupter(pthread_self());
+    error = WriteChunks(pipe.write, buffer);
+    interruptions = interrupter.Sent();
+  }
+  pipe.CloseWrite();
+  reader.join();
+
+  EXPECT_EQ(error, 0);
+  EXPECT_GT(interruptions, 0);
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "bytes were lost or reordered on the way out";
+}
+
+TEST(WriteChunks, ReaderGoneGivesTheError) {
+  signal(SIGPIPE, SIG_IGN);
+  MultiPartBuffer buffer;
+  buffer.Parts.emplace_back(10, 'x');
+  buffer.TotalSize = 10;
+  Pipe pipe;
+  pipe.CloseRead();
+
+  EXPECT_EQ(WriteChunks(pipe.write, buffer), EPIPE);
+}
+
+}  // namespace
