@@ -1,0 +1,285 @@
+// RegisterZrkNotifier against a real, private CUPS scheduler. The library is loaded by a small
+// program (zrk-call-register) as an outside caller would load it. A stand-in systemctl, first on
+// that program's PATH, records every call and when it came.
+#include <cups/cups.h>
+#include <cups/ipp.h>
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CupsScheduler.h"
+#include "Files.h"
+#include "Process.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr const char* subscriptionsPath = "/etc/cups/subscriptions.conf";
+constexpr double settleSeconds = 2.0;
+
+struct Subscription {
+  std::string recipient;
+  std::string events;  // the values of notify-events, joined by ","
+  int leaseDuration = -1;
+};
+
+double WallClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+void AddSubscriptionValue(Subscription& subscription, ipp_attribute_t* attribute) {
+  const std::string name = ippGetName(attribute);
+  if (name == "notify-recipient-uri") {
+    subscription.recipient = ippGetString(attribute, 0, nullptr);
+  } else if (name == "notify-events") {
+    for (int i = 0; i < ippGetCount(attribute); ++i) {
+      subscription.events += (i > 0 ? "," : "") + std::string(ippGetString(attribute, i, nullptr));
+    }
+  } else if (name == "notify-lease-duration") {
+    subscription.leaseDuration = ippGetInteger(attribute, 0);
+  }
+}
+
+// The scheduler's server subscriptions, asked over IPP (Get-Subscriptions).
+std::vector<Subscription> ServerSubscriptions() {
+  http_t* connection =
+      httpConnect2(ZrkTest::CupsScheduler::SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
+                   HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+  if (connection == nullptr) {
+    ADD_FAILURE() << "cannot reach the scheduler";
+    return {};
+  }
+  ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
+  ipp_t* response = cupsDoRequest(connection, request, "/");
+  std::vector<Subscription> subscriptions;
+  // Each subscription is a group of its own; groups are parted by separators without a name.
+  bool groupEnded = true;
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
+       attribute = ippNextAttribute(response)) {
+    if (ippGetGroupTag(attribute) != IPP_TAG_SUBSCRIPTION || ippGetName(attribute) == nullptr) {
+      groupEnded = true;
+      continue;
+    }
+    if (groupEnded) subscriptions.emplace_back();
+    groupEnded = false;
+    AddSubscriptionValue(subscriptions.back(), attribute);
+  }
+  ippDelete(response);
+  httpClose(connection);
+  return subscriptions;
+}
+
+struct Call {
+  ZrkTest::ProcessResult result;
+  double startedAt = 0;  // wall-clock seconds, comparable with the stand-in's record
+};
+
+class RegisterZrkNotifierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string bin = ZrkTest::ScratchFolder() + "/bin";
+    mkdir(bin.c_str(), 0755);
+    // World-writable records: one case calls the library as an unprivileged user.
+    ZrkTest::WriteFile(callsPath_, "", 0666);
+    ZrkTest::WriteFile(timesPath_, "", 0666);
+    ZrkTest::WriteFile(bin + "/systemctl",
+                       "#!/bin/sh\necho \"$*\" >> " + callsPath_ + "\ndate +%s.%N >> " + timesPath_ + "\n",
+                       0755);
+    path_ = "PATH=" + bin + ":/usr/bin:/bin";
+    // The scheduler only accepts a recipient whose scheme names a program in ServerBin/notifier.
+    scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
+  }
+
+  ZrkTest::ProcessSpec CallerSpec(const std::string& user = "") const {
+    ZrkTest::ProcessSpec spec;
+    spec.program = ZRK_CALL_REGISTER_PATH;
+    spec.arguments = {"zrk-call-register", ZRK_IPP_TOOLS_PATH};
+    if (!user.empty()) spec.arguments.push_back(user);
+    spec.environment = {path_, "LANG=C"};
+    return spec;
+  }
+
+  Call CallRegister(const std::string& user = "") const {
+    Call call;
+    call.startedAt = WallClockSeconds();
+    call.result = ZrkTest::Run(CallerSpec(user));
+    return call;
+  }
+
+  std::vector<std::string> SystemctlCalls() const { return Lines(ZrkTest::ReadFile(callsPath_)); }
+
+  // Seconds from the start of the call to the stand-in systemctl's first call.
+  double SecondsUntilRestart(const Call& call) const {
+    const auto times = Lines(ZrkTest::ReadFile(timesPath_));
+    return times.empty() ? -1 : std::stod(times.front()) - call.startedAt;
+  }
+
+  // Everything the library does when the file does not name the notifier yet.
+  void ExpectRegistered(const Call& call) {
+    EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
+    EXPECT_EQ(call.result.errors, "");
+    EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups"));
+    EXPECT_GE(SecondsUntilRestart(call), settleSeconds - 0.05) << "the restart came before the wait ended";
+  }
+
+  void ExpectOneNotifierSubscription() {
+    const auto subscriptions = ServerSubscriptions();
+    ASSERT_EQ(subscriptions.size(), 1u);
+    EXPECT_EQ(subscriptions[0].recipient, "zrk-notifier://");
+    EXPECT_EQ(subscriptions[0].events, "all");
+    EXPECT_EQ(subscriptions[0].leaseDuration, 0) << "the lease must never expire";
+  }
+
+  const std::string callsPath_ = ZrkTest::ScratchFolder() + "/systemctl.calls";
+  const std::string timesPath_ = ZrkTest::ScratchFolder() + "/systemctl.times";
+  std::string path_;
+  ZrkTest::CupsScheduler scheduler_;
+};
+
+// The rows of the tables below are named, and the cases are named after them.
+template <typename Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& row) {
+  return row.param.name;
+}
+
+// How the subscriptions file looks before a call that must register the notifier.
+struct UnregisteredFile {
+  const char* name;
+  void (*make)();
+  const char* user;  // the user the call runs as; "" for the test's own
+};
+void PrintTo(const UnregisteredFile& row, std::ostream* out) { *out << row.name; }
+
+void NoFile() {}
+void EmptyFile() { ZrkTest::WriteFile(subscriptionsPath, "", 0640); }
+void OtherRecipientsOnly() {
+  ZrkTest::WriteFile(subscriptionsPath,
+                     "# Subscription configuration file for CUPS\n<Subscription 1>\nEvents all\n"
+                     "Recipient rss://feed\nLeaseDuration 0\n</Subscription>\nNextSubscriptionId 2\n",
+                     0640);
+}
+void UpperCaseUri() { ZrkTest::WriteFile(subscriptionsPath, "Recipient ZRK-NOTIFIER://\n", 0640); }
+// Root reads any file, so this case calls the library as "nobody", who may not read this one.
+void UnreadableFile() { ZrkTest::WriteFile(subscriptionsPath, "Recipient zrk-notifier://\n", 0600); }
+// A folder opens but yields no text: it reads as a file without the URI.
+void FolderInPlace() { mkdir(subscriptionsPath, 0755); }
+
+class RegisterZrkNotifierWithoutUri : public RegisterZrkNotifierTest,
+                                      public ::testing::WithParamInterface<UnregisteredFile> {};
+
+TEST_P(RegisterZrkNotifierWithoutUri, RequestsSubscriptionWaitsAndRestartsOnce) {
+  scheduler_.Start();
+  GetParam().make();
+  const Call call = CallRegister(GetParam().user);
+  ExpectRegistered(call);
+  ExpectOneNotifierSubscription();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegisterZrkNotifierWithoutUri,
+    ::testing::Values(UnregisteredFile{"NoFile", NoFile, ""}, UnregisteredFile{"EmptyFile", EmptyFile, ""},
+                      UnregisteredFile{"OtherRecipientsOnly", OtherRecipientsOnly, ""},
+                      UnregisteredFile{"UpperCaseUri", UpperCaseUri, ""},
+                      UnregisteredFile{"UnreadableFile", UnreadableFile, "nobody"},
+                      UnregisteredFile{"FolderInPlace", FolderInPlace, ""}),
+    RowName<UnregisteredFile>);
+
+struct RegisteredFile {
+  const char* name;
+  const char* content;
+};
+void PrintTo(const RegisteredFile& row, std::ostream* out) { *out << row.name; }
+
+class RegisterZrkNotifierWithUri : public RegisterZrkNotifierTest,
+                                   public ::testing::WithParamInterface<RegisteredFile> {};
+
+TEST_P(RegisterZrkNotifierWithUri, SendsNothingAndDoesNotRestart) {
+  scheduler_.Start();
+  ZrkTest::WriteFile(subscriptionsPath, GetParam().content, 0640);
+  const Call call = CallRegister();
+  EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
+  EXPECT_EQ(call.result.errors, "");
+  EXPECT_THAT(SystemctlCalls(), IsEmpty());
+  EXPECT_THAT(ServerSubscriptions(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RegisterZrkNotifierWithUri,
+    ::testing::Values(
+        RegisteredFile{"AsRecipient", "<Subscription 1>\nRecipient zrk-notifier://\n</Subscription>\n"},
+        RegisteredFile{"InComment", "# zrk-notifier:// was registered here once\n"},
+        RegisteredFile{"InLongerUri", "Recipient zrk-notifier://printer/extra?x=1\n"},
+        RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"}),
+    RowName<RegisteredFile>);
+
+TEST_F(RegisterZrkNotifierTest, UnreachableSchedulerStillWaitsAndRestarts) {
+  const Call call = CallRegister();
+  ExpectRegistered(call);
+}
+
+TEST_F(RegisterZrkNotifierTest, SignalsDoNotShortenTheWait) {
+  Call call;
+  call.startedAt = WallClockSeconds();
+  ZrkTest::Child child(CallerSpec());
+  // The library catches no signal; the caller's handler makes each one interrupt the wait.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    child.Signal(SIGUSR1);
+  }
+  call.result = child.Wait();
+  ExpectRegistered(call);
+}
+
+TEST_F(RegisterZrkNotifierTest, SubscriptionOutlivesRestartAndIsNotMadeTwice) {
+  scheduler_.Start();
+  ExpectRegistered(CallRegister());
+  // What the real systemctl would have done; the scheduler reloads its subscriptions file.
+  scheduler_.Restart();
+  ExpectOneNotifierSubscription();
+  ASSERT_THAT(ZrkTest::ReadFile(subscriptionsPath), ::testing::HasSubstr("zrk-notifier://"));
+
+  const Call second = CallRegister();
+  EXPECT_EQ(second.result.exitStatus, 0) << second.result.errors;
+  EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups"));
+  ExpectOneNotifierSubscription();
+}
+
+// A caller that loads the library sees the two constants of its interface with their values.
+TEST(RegisterZrkNotifierExports, ConstantsAreVisibleToCallers) {
+  void* library = dlopen(ZRK_IPP_TOOLS_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto* path = static_cast<const char* const*>(
+      dlsym(library, "_ZN9AgentUnix9Constants21cupsSubscriptionsPathE"));
+  const auto* url = static_cast<const char* const*>(dlsym(library, "_ZN9AgentUnix9Constants14zrkNotifierUrlE"));
+  ASSERT_NE(path, nullptr);
+  ASSERT_NE(url, nullptr);
+  EXPECT_STREQ(*path, "/etc/cups/subscriptions.conf");
+  EXPECT_STREQ(*url, "zrk-notifier://");
+  EXPECT_NE(dlsym(library, "RegisterZrkNotifier"), nullptr);
+  dlclose(library);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "CupsScheduler.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <cups/ipp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "Files.h"
+
+namespace ZrkTest {
+namespace {
+
+constexpr const char* cupsFilesConf = "/etc/cups/cups-files.conf";
+constexpr const char* cupsdConf = "/etc/cups/cupsd.conf";
+constexpr const char* cupsExec = "/usr/lib/cups/daemon/cups-exec";
+constexpr const char* clientPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
+constexpr auto pollInterval = std::chrono::milliseconds(50);
+
+// Quiet, local and open to everyone: no browsing, no web interface, no authentication, every
+// value of every job and subscription shown to any client, and state files written at once so
+// a test can read them.
+constexpr const char* cupsdConfText = R"(LogLevel debug
+MaxLogSize 0
+Listen 127.0.0.1:631
+Listen /run/cups/cups.sock
+Browsing No
+BrowseLocalProtocols none
+DefaultAuthType None
+WebInterface No
+DefaultShared No
+PreserveJobHistory Yes
+PreserveJobFiles No
+DirtyCleanInterval 0
+JobKillDelay 5
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues none
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues none
+  <Limit All>
+    AuthType None
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+)";
+
+std::string CupsFilesConfText(const std::string& serverBin) {
+  return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n";
+}
+
+void MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+    throw std::runtime_error("cannot make " + path + ": " + std::strerror(errno));
+  }
+  // The scheduler refuses programs in folders others can write, whatever the umask was.
+  chmod(path.c_str(), 0755);
+}
+
+std::string RequireScratchFolder() {
+  // The configuration goes to /etc/cups: never let that happen outside a private namespace.
+  if (std::getenv("ZRK_SCRATCH") == nullptr) {
+    throw std::logic_error("CupsScheduler needs a test built with PRIVATE_NAMESPACE");
+  }
+  return ScratchFolder();
+}
+
+bool SocketAccepts(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return accepted;
+}
+
+std::string FindClient(const std::string& name) {
+  for (const char* folder : {"/usr/sbin/", "/usr/bin/"}) {
+    const std::string path = folder + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  throw std::runtime_error("no CUPS client named " + name);
+}
+
+bool IsSettled(const std::string& state) {
+  return state == "completed" || state == "canceled" || state == "aborted" ||
+         state == "processing-stopped" || state == "pending-held";
+}
+
+}  // namespace
+
+CupsScheduler::CupsScheduler() : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
+  MakeFolder(serverBin_);
+  for (const char* folder : {"filter", "backend", "notifier", "daemon"}) {
+    MakeFolder(serverBin_ + "/" + folder);
+  }
+  AddProgram("daemon", "cups-exec", cupsExec);
+  WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
+  WriteFile(cupsdConf, cupsdConfText, 0644);
+}
+
+CupsScheduler::~CupsScheduler() { Stop(); }
+
+void CupsScheduler::AddProgram(const std::string& folder, const std::string& name,
+                               const std::string& target) {
+  const std::string link = serverBin_ + "/" + folder + "/" + name;
+  unlink(link.c_str());
+  if (symlink(target.c_str(), link.c_str()) != 0) {
+    throw std::runtime_error("cannot link " + link + ": " + std::strerror(errno));
+  }
+}
+
+void CupsScheduler::AddFilter(const std::string& name, const std::string& target) {
+  AddProgram("filter", name, target);
+}
+
+void CupsScheduler::AddNotifier(const std::string& name, const std::string& target) {
+  AddProgram("notifier", name, target);
+}
+
+void CupsScheduler::AddBackend(const std::string& name, const std::string& target) {
+  AddProgram("backend", name, target);
+}
+
+void CupsScheduler::AddBackendScript(const std::string& name, const std::string& script, mode_t mode) {
+  const std::string path = serverBin_ + "/backend/" + name;
+  unlink(path.c_str());
+  WriteFile(path, script, mode);
+}
+
+void CupsScheduler::Start() {
+  if (cupsd_) return;
+  ProcessSpec spec;
+  spec.program = "/usr/sbin/cupsd";
+  spec.arguments = {"cupsd", "-f", "-c", cupsdConf, "-s", cupsFilesConf};
+  spec.environment = {clientPath, "LANG=C"};
+  cupsd_ = std::make_unique<Child>(spec);
+  if (WaitUntilAccepting(std::chrono::seconds(10))) return;
+  cupsd_->Signal(SIGTERM);
+  const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
+  cupsd_.reset();
+  std::string log = Exists(ErrorLogPath()) ? ReadFile(ErrorLogPath()) : "";
+  throw std::runtime_error("cupsd did not start (status " + std::to_string(result.exitStatus) +
+                           "): " + result.errors + log);
+}
+
+bool CupsScheduler::WaitUntilAccepting(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!SocketAccepts(SocketPath())) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(pollInterval);
+  }
+  return true;
+}
+
+void CupsScheduler::Stop() {
+  if (!cupsd_) return;
+  cupsd_->Signal(SIGTERM);
+  cupsd_->Wait(std::chrono::seconds(20));
+  cupsd_.reset();
+}
+
+void CupsScheduler::Restart() {
+  Stop();
+  Start();
+}
+
+ProcessResult CupsScheduler::Client(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) throw std::logic_error("CupsScheduler::Client needs a client name");
+  ProcessSpec spec;
+  spec.program = FindClient(arguments.front());
+  spec.arguments = arguments;
+  spec.environment = {clientPath, "LANG=C", "CUPS_SERVER=" + SocketPath()};
+  return Run(spec);
+}
+
+int CupsScheduler::JobIdFromLpOutput(const std::string& output) {
+  const std::string marker = "request id is ";
+  const auto start = output.find(marker);
+  if (start == std::string::npos) return -1;
+  const auto end = output.find(' ', start + marker.size());
+  const auto dash = output.rfind('-', end);
+  if (dash == std::string::npos || dash < start) return -1;
+  return std::atoi(output.c_str() + dash + 1);
+}
+
+std::string CupsScheduler::JobState(int jobId) {
+  http_t* connection = httpConnect2(SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
+                                    HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+  if (connection == nullptr) return "";
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string jobUri = "ipp://localhost/jobs/" + std::to_string(jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, jobUri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+  ipp_t* response = cupsDoRequest(connection, request, "/");
+  std::string state;
+  if (ipp_attribute_t* attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
+    state = ippEnumString("job-state", ippGetInteger(attribute, 0));
+  }
+  ippDelete(response);
+  httpClose(connection);
+  return state;
+}
+
+std::string CupsScheduler::WaitForJobToSettle(int jobId, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string state = JobState(jobId);
+  while (!IsSettled(state)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "job " << jobId << " still " << state << " after " << timeout.count() << " ms";
+      return state;
+    }
+    std::this_thread::sleep_for(pollInterval);
+    state = JobState(jobId);
+  }
+  return state;
+}
+
+}  // namespace ZrkTest

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace ZrkTest {
+
+// A private CUPS scheduler for one test, for test programs built with PRIVATE_NAMESPACE (whose
+// /etc/cups, /var/spool/cups, /var/log/cups, /var/cache/cups and /run are their own).
+// The constructor writes the configuration and an empty ServerBin in the scratch folder; the
+// programs the scheduler may run are added to it before Start(). cupsd runs in the foreground
+// as a child of the test and listens on 127.0.0.1:631 and /run/cups/cups.sock, which libcups
+// and the CUPS clients find inside the namespace by default.
+class CupsScheduler {
+ public:
+  CupsScheduler();
+  ~CupsScheduler();
+  CupsScheduler(const CupsScheduler&) = delete;
+  CupsScheduler& operator=(const CupsScheduler&) = delete;
+
+  // Each of these puts a program into ServerBin under the given name: a link to an existing
+  // file, or (for a backend) a script written from its text. When cupsd runs as root, a program
+  // and the folders that hold it must belong to root and be writable by no one else; a link's
+  // target is checked too. A backend with mode 0700 runs as root, with 0755 as user lp.
+  void AddFilter(const std::string& name, const std::string& target);
+  void AddNotifier(const std::string& name, const std::string& target);
+  void AddBackend(const std::string& name, const std::string& target);
+  void AddBackendScript(const std::string& name, const std::string& script, mode_t mode = 0755);
+
+  // Starts cupsd and returns once it accepts connections; fails the test if it does not.
+  void Start();
+  // Stops cupsd (SIGTERM) and waits for its end. Does nothing when it is not running.
+  void Stop();
+  void Restart();
+  bool Running() const { return cupsd_ != nullptr; }
+
+  std::string ServerBin() const { return serverBin_; }
+  static std::string ErrorLogPath() { return "/var/log/cups/error_log"; }
+  static std::string SocketPath() { return "/run/cups/cups.sock"; }
+
+  // Runs a CUPS client (lpadmin, lp, lpstat, cancel, ...) against this scheduler.
+  // arguments[0] is the client's name; it is looked up in /usr/sbin and /usr/bin.
+  static ProcessResult Client(const std::vector<std::string>& arguments);
+  // The job id in the answer of lp ("request id is QUEUE-7 (1 file(s))"), or -1.
+  static int JobIdFromLpOutput(const std::string& output);
+  // The job's state keyword as the scheduler tells it ("pending", "processing", "completed",
+  // "processing-stopped", ...), or "" when the scheduler does not know the job.
+  static std::string JobState(int jobId);
+  // Polls the job until it has ended, was stopped or is held, and returns that state; returns
+  // the last state seen (and fails the test) when the timeout passes first.
+  static std::string WaitForJobToSettle(int jobId,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+ private:
+  void AddProgram(const std::string& folder, const std::string& name, const std::string& target);
+  bool WaitUntilAccepting(std::chrono::milliseconds timeout) const;
+
+  std::string serverBin_;
+  std::unique_ptr<Child> cupsd_;
+};
+
+}  // namespace ZrkTest
