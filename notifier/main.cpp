@@ -37,9 +37,7 @@ namespace {
 constexpr int invalidArgumentsStatus = 22;
 
 // The scheduler passes the recipient URI and the user data; the URI must name this notifier.
-bool ArgumentsAccepted(int argc, char** argv) {
-  return argc == 3 && Text::ContainsIgnoreCase(argv[1], "zrk-notifier");
-}
+bool ArgumentsAccepted(int argc, char** argv) { return argc == 3 && Text::ContainsIgnoreCase(argv[1], "zrk-notifier"); }
 
 // A service that closes its connection early must make the write fail, not end the process.
 void IgnoreBrokenPipes() {

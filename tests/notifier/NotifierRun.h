@@ -1,0 +1,72 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace ZrkTest {
+
+// The recipient URI and user data the scheduler passes for the agent's subscription.
+inline const std::vector<std::string> subscriptionArguments{"zrk-notifier://", ""};
+
+// zrk-notifier started as the scheduler starts it: argv[0] is the program, then the arguments.
+ProcessSpec NotifierSpec(const std::vector<std::string>& arguments = subscriptionArguments);
+
+// A finished run and the process id its log lines carry.
+struct NotifierRun {
+  pid_t pid = -1;
+  ProcessResult result;
+};
+
+NotifierRun RunNotifier(const ProcessSpec& spec, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Waits until the process sits in a read of its standard input, that is between two events.
+bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout);
+
+// The standard error a run is expected to leave, line by line.
+class ExpectedLog {
+ public:
+  explicit ExpectedLog(pid_t pid) : pid_(std::to_string(pid)) {}
+  ExpectedLog& Debug(const std::string& message);
+  ExpectedLog& Error(const std::string& message);
+  ExpectedLog& Start() { return Debug(" [notifier] Starting zrk-notifier"); }
+  ExpectedLog& Received(const std::string& event) { return Debug(" [notifier] Received event " + event); }
+  // The agent service client's own line for the change report.
+  ExpectedLog& Reported();
+  ExpectedLog& Handled(const std::string& event) { return Received(event).Reported(); }
+  // Reading stopped: the end of the input or bytes that are no IPP message.
+  ExpectedLog& ReadingEnded() { return Error(" [notifier] IPP_ERROR"); }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string pid_;
+  std::string text_;
+};
+
+// A named pipe as the notifier's standard input, held open for writing and reading by the test:
+// the notifier can open it at once, the test feeds it piece by piece, and what the notifier
+// left unread can be taken back out.
+class InputFifo {
+ public:
+  InputFifo();
+  ~InputFifo();
+  InputFifo(const InputFifo&) = delete;
+  InputFifo& operator=(const InputFifo&) = delete;
+
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& bytes);
+  // Ends the input: the notifier reads the end once it has taken what was written.
+  void Close();
+  // Takes out, without waiting, whatever is still in the pipe.
+  std::string TakeUnread();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace ZrkTest

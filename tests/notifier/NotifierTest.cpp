@@ -1,0 +1,319 @@
+// zrk-notifier run as the scheduler runs it, fed with event notifications encoded by libcups,
+// and reporting to the stand-in agent service on 127.0.0.1:56564.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AgentStandIn.h"
+#include "Constants.h"
+#include "Notifications.h"
+#include "NotifierRun.h"
+
+namespace ZrkTest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string changePath = AgentUnix::Constants::cupsChangeApi;
+
+NotifierRun RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
+  ProcessSpec spec = NotifierSpec(arguments);
+  spec.input = input;
+  return RunNotifier(spec);
+}
+
+// Reading ended, the program with status 0, and standard error holds exactly the expected lines.
+void ExpectEndedCleanly(const NotifierRun& run, const ExpectedLog& log) {
+  EXPECT_EQ(run.result.signal, 0);
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_EQ(run.result.output, "");
+  EXPECT_EQ(run.result.errors, log.Text());
+}
+
+// Every request the stand-in saw was a change report.
+void ExpectChangeReports(const AgentStandIn& service, std::size_t count) {
+  const auto requests = service.Requests();
+  EXPECT_EQ(requests.size(), count);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, changePath);
+    EXPECT_EQ(request.body, "");
+  }
+}
+
+// A table of cases, each case with the stand-in service up.
+template <typename Row>
+class WithService : public testing::TestWithParam<Row> {
+ protected:
+  AgentStandIn service;
+};
+
+// Rows show up by their label in test names and messages.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.label;
+}
+
+// --- The event name decides: one report for a printer change, none for anything else. ---
+
+struct NamedEvent {
+  std::string label;
+  std::vector<std::string> values;  // of "notify-subscribed-event"; the first one is the name
+  bool reported;
+};
+void PrintTo(const NamedEvent& row, std::ostream* os) { *os << row.label; }
+
+using NamedEventTest = WithService<NamedEvent>;
+
+TEST_P(NamedEventTest, ReportsOnlyPrinterChanges) {
+  const NamedEvent& row = GetParam();
+  const NotifierRun run = RunWithInput(Notification{row.values}.Bytes());
+
+  ExpectedLog expected(run.pid);
+  expected.Start().Received(row.values.front());
+  if (row.reported) expected.Reported();
+  ExpectEndedCleanly(run, expected.ReadingEnded());
+  ExpectChangeReports(service, row.reported ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, NamedEventTest,
+                         testing::Values(NamedEvent{"Added", {"printer-added"}, true},
+                                         NamedEvent{"Modified", {"printer-modified"}, true},
+                                         NamedEvent{"Deleted", {"printer-deleted"}, true},
+                                         NamedEvent{"AddedUpperCase", {"PRINTER-ADDED"}, true},
+                                         NamedEvent{"ModifiedMixedCase", {"Printer-Modified"}, true},
+                                         NamedEvent{"DeletedAlternatingCase", {"pRiNtEr-DeLeTeD"}, true},
+                                         NamedEvent{"AddedInsideLongerName", {"zrk-printer-added-event"}, true},
+                                         NamedEvent{"ModifiedAtTheEnd", {"event:PRINTER-MODIFIED"}, true},
+                                         NamedEvent{"DeletedAtTheStart", {"printer-deleted.2"}, true},
+                                         NamedEvent{"TwoWordsOneReport", {"printer-added,printer-deleted"}, true},
+                                         NamedEvent{"FirstValueIsAChange", {"printer-added", "job-created"}, true},
+                                         NamedEvent{"FirstValueIsNoChange", {"job-created", "printer-added"}, false},
+                                         NamedEvent{"JobCreated", {"job-created"}, false},
+                                         NamedEvent{"JobCompleted", {"job-completed"}, false},
+                                         NamedEvent{"PrinterStateChanged", {"printer-state-changed"}, false},
+                                         NamedEvent{"PrinterConfigChanged", {"printer-config-changed"}, false},
+                                         NamedEvent{"ServerRestarted", {"server-restarted"}, false},
+                                         NamedEvent{"UnderscoreForHyphen", {"printer_added"}, false},
+                                         NamedEvent{"BlankForHyphen", {"printer modified"}, false},
+                                         NamedEvent{"HyphenLeftOut", {"printerdeleted"}, false},
+                                         NamedEvent{"EmptyName", {""}, false}),
+                         RowName<NamedEvent>);
+
+// --- A message that names no event is passed over without a word; the next one counts. ---
+
+struct UnnamedMessage {
+  std::string label;
+  Notification message;
+};
+void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.label; }
+
+using UnnamedMessageTest = WithService<UnnamedMessage>;
+
+TEST_P(UnnamedMessageTest, IsSkippedAndTheNextIsHandled) {
+  const NotifierRun run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
+
+  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
+  ExpectChangeReports(service, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, UnnamedMessageTest,
+                         testing::Values(UnnamedMessage{"NoEventAttribute", Notification{{}}},
+                                         UnnamedMessage{"EventAsName", Notification{{"printer-added"}, IPP_TAG_NAME}},
+                                         UnnamedMessage{"EventAsText", Notification{{"printer-added"}, IPP_TAG_TEXT}},
+                                         UnnamedMessage{"EventAsUri", Notification{{"printer-added"}, IPP_TAG_URI}}),
+                         RowName<UnnamedMessage>);
+
+// --- Events in sequence. ---
+
+TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
+  AgentStandIn service;
+  const NotifierRun run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
+
+  ExpectEndedCleanly(
+      run, ExpectedLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
+  ExpectChangeReports(service, 2);
+}
+
+TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
+  AgentStandIn service;
+  const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
+                                       Event("PRINTER-DELETED", 3).Bytes());
+
+  ExpectEndedCleanly(run, ExpectedLog(run.pid)
+                              .Start()
+                              .Handled("printer-added")
+                              .Received("job-completed")
+                              .Handled("PRINTER-DELETED")
+                              .ReadingEnded());
+  ExpectChangeReports(service, 2);
+}
+
+// The client deals with an unreachable service itself, so no failure reaches the notifier's
+// handler: there is no error line, and the loop goes on with the next event.
+TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
+  const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
+
+  ExpectEndedCleanly(run,
+                     ExpectedLog(run.pid).Start().Handled("printer-added").Handled("printer-deleted").ReadingEnded());
+}
+
+TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
+  InputFifo input;
+  ProcessSpec spec = NotifierSpec();
+  spec.inputFile = input.Path();
+  input.Write(Event("printer-added", 1).Bytes());
+  Child notifier(spec);
+  const ExpectedLog firstReport = ExpectedLog(notifier.Pid()).Start().Handled("printer-added");
+  ASSERT_TRUE(notifier.WaitForErrors(firstReport.Text(), 10s));
+  // The line comes before the attempt; the service must not be up until the attempt is over.
+  ASSERT_TRUE(WaitUntilReadingInput(notifier.Pid(), 10s));
+
+  AgentStandIn service;
+  input.Write(Event("printer-modified", 2).Bytes());
+  input.Close();
+  const ProcessResult result = notifier.Wait(20s);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(
+      result.errors,
+      ExpectedLog(notifier.Pid()).Start().Handled("printer-added").Handled("printer-modified").ReadingEnded().Text());
+  ExpectChangeReports(service, 1);
+}
+
+// --- The end of reading. ---
+
+struct EndOfInput {
+  std::string label;
+  std::string input;
+};
+void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.label; }
+
+using EndOfInputTest = WithService<EndOfInput>;
+
+TEST_P(EndOfInputTest, EndsWithItsLineAndStatusZero) {
+  const NotifierRun run = RunWithInput(GetParam().input);
+
+  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
+  ExpectChangeReports(service, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, EndOfInputTest,
+                         testing::Values(EndOfInput{"Empty", ""},
+                                         EndOfInput{"PlainText", "printer-added\nthis is no IPP message\n"},
+                                         EndOfInput{"JsonText", "{\"event\":\"printer-added\"}"},
+                                         EndOfInput{"OneByte", std::string(1, '\x02')},
+                                         EndOfInput{"HeaderOnly", Event("printer-added").Bytes().substr(0, 8)}),
+                         RowName<EndOfInput>);
+
+// A message that ends before its end tag is never handed on, wherever it is cut; the whole
+// message before it still is.
+TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
+  AgentStandIn service;
+  const std::string whole = Event("printer-added", 1).Bytes();
+  const std::string cut = Event("printer-deleted", 2).Bytes();
+  for (std::size_t length = 0; length < cut.size(); ++length) {
+    SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(cut.size()) + " bytes");
+    const NotifierRun run = RunWithInput(whole + cut.substr(0, length));
+
+    ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
+    EXPECT_EQ(service.RequestsTo(changePath).size(), length + 1);
+  }
+}
+
+// --- Bytes that are no IPP at all, with and without a valid message header in front. ---
+
+struct RandomStream {
+  std::string label;
+  unsigned seed;
+  std::size_t size;
+  bool validHeader;
+};
+void PrintTo(const RandomStream& row, std::ostream* os) { *os << row.label; }
+
+using RandomStreamTest = WithService<RandomStream>;
+
+std::string RandomBytes(unsigned seed, std::size_t size) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) b = static_cast<char>(byte(generator));
+  return bytes;
+}
+
+TEST_P(RandomStreamTest, EndsReadingWithoutCrashOrHang) {
+  const RandomStream& row = GetParam();
+  const std::string header = row.validHeader ? Event("printer-added").Bytes().substr(0, 8) : "";
+  const NotifierRun run = RunWithInput(header + RandomBytes(row.seed, row.size));
+
+  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
+  ExpectChangeReports(service, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RandomStreamTest,
+                         testing::Values(RandomStream{"Tiny", 1, 5, false}, RandomStream{"Small", 2, 300, false},
+                                         RandomStream{"Large", 3, 1 << 20, false},
+                                         RandomStream{"SmallAfterHeader", 4, 300, true},
+                                         RandomStream{"MediumAfterHeader", 5, 64 << 10, true},
+                                         RandomStream{"LargeAfterHeader", 6, 1 << 20, true}),
+                         RowName<RandomStream>);
+
+// --- The command line. ---
+
+struct CommandLine {
+  std::string label;
+  std::vector<std::string> arguments;  // after the program name
+};
+void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.label; }
+
+using RefusedArgumentsTest = WithService<CommandLine>;
+
+TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
+  InputFifo input;
+  const std::string event = Event("printer-added").Bytes();
+  input.Write(event);
+  ProcessSpec spec = NotifierSpec(GetParam().arguments);
+  spec.inputFile = input.Path();
+  // The pipe stays open: a notifier that tried to read past the event would wait for ever.
+  const NotifierRun run = RunNotifier(spec, 10s);
+
+  EXPECT_EQ(run.result.signal, 0);
+  EXPECT_EQ(run.result.exitStatus, 22);
+  EXPECT_EQ(run.result.errors, ExpectedLog(run.pid).Error(" [notifier] Invalid args").Text());
+  EXPECT_EQ(input.TakeUnread(), event);
+  ExpectChangeReports(service, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, RefusedArgumentsTest,
+                         testing::Values(CommandLine{"NoArguments", {}},
+                                         CommandLine{"OneArgument", {"zrk-notifier://"}},
+                                         CommandLine{"ThreeArguments", {"zrk-notifier://", "", "extra"}},
+                                         CommandLine{"UnderscoreForHyphen", {"zrk_notifier://", ""}},
+                                         CommandLine{"BlankForHyphen", {"zrk notifier://", ""}},
+                                         CommandLine{"HyphenLeftOut", {"zrknotifier://", ""}},
+                                         CommandLine{"OtherScheme", {"ipp://localhost/", ""}},
+                                         CommandLine{"EmptyUri", {"", "zrk-notifier://"}}),
+                         RowName<CommandLine>);
+
+using AcceptedArgumentsTest = WithService<CommandLine>;
+
+TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
+  const NotifierRun run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
+
+  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
+  ExpectChangeReports(service, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, AcceptedArgumentsTest,
+                         testing::Values(CommandLine{"RecipientUri", {"zrk-notifier://", ""}},
+                                         CommandLine{"UpperCase", {"ZRK-NOTIFIER://", "anything"}},
+                                         CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}},
+                                         CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}},
+                                         CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}}),
+                         RowName<CommandLine>);
+
+}  // namespace
+}  // namespace ZrkTest
