@@ -1,0 +1,83 @@
+#include "PrintServer.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "Files.h"
+
+namespace ZrkTest {
+namespace {
+
+// Runs as root (mode 0700), so it may write the scratch folder; writes each job whole, then
+// renames it, so a test never reads half a job.
+std::string BackendScript(const std::string& printedFolder) {
+  return "#!/bin/sh\n"
+         "if [ $# -eq 0 ]; then echo 'direct zrk \"Unknown\" \"zrk test printer\"'; exit 0; fi\n"
+         "cat ${6:+\"$6\"} > '" + printedFolder + "/.job-'\"$1\" && mv '" + printedFolder + "/.job-'\"$1\" '" +
+         printedFolder + "/job-'\"$1\"\n";
+}
+
+// The scheduler runs filters and notifiers as user lp, who may not be able to reach the build
+// folder (a checkout under /root, say): give it copies in the namespace's own scratch folder.
+std::string CopyForTheScheduler(const std::string& program) {
+  const std::string folder = ScratchFolder() + "/programs";
+  const std::string copy = folder + program.substr(program.rfind('/'));
+  if (system(("mkdir -p '" + folder + "' && cp '" + program + "' '" + copy + "'").c_str()) != 0) {
+    throw std::runtime_error("cannot copy " + program);
+  }
+  return copy;
+}
+
+}  // namespace
+
+PrintServer::PrintServer() : printedFolder_(ScratchFolder() + "/printed") {
+  if (system(("mkdir -p '" + printedFolder_ + "'").c_str()) != 0) throw std::runtime_error("cannot make " + printedFolder_);
+  scheduler.AddFilter("zrk-filter", CopyForTheScheduler(ZRK_FILTER_PATH));
+  scheduler.AddNotifier("zrk-notifier", CopyForTheScheduler(ZRK_NOTIFIER_PATH));
+  scheduler.AddBackendScript("zrk", BackendScript(printedFolder_), 0700);
+  scheduler.Start();
+}
+
+std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }
+
+void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri) {
+  const ProcessResult result = CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ShippedPpd()});
+  if (result.exitStatus != 0) throw std::runtime_error("lpadmin failed: " + result.errors);
+}
+
+int PrintServer::Print(const std::string& queue, const std::string& file, const std::vector<std::string>& lpOptions) {
+  std::vector<std::string> arguments{"lp", "-d", queue};
+  arguments.insert(arguments.end(), lpOptions.begin(), lpOptions.end());
+  arguments.push_back(file);
+  const ProcessResult result = CupsScheduler::Client(arguments);
+  const int jobId = CupsScheduler::JobIdFromLpOutput(result.output);
+  if (jobId < 0) throw std::runtime_error("lp failed: " + result.output + result.errors);
+  return jobId;
+}
+
+std::optional<std::string> PrintServer::Printed(int jobId) const {
+  const std::string path = printedFolder_ + "/job-" + std::to_string(jobId);
+  if (!Exists(path)) return std::nullopt;
+  return ReadFile(path);
+}
+
+std::vector<int> RunningFilters() {
+  std::vector<int> filters;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return filters;
+  while (const dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream comm("/proc/" + std::string(entry->d_name) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "zrk-filter") filters.push_back(pid);
+  }
+  closedir(proc);
+  return filters;
+}
+
+}  // namespace ZrkTest
