@@ -117,6 +117,7 @@ struct TextCase {
   std::string value;
   std::string written;
 };
+void PrintTo(const TextCase& row, std::ostream* out) { *out << row.name; }
 
 class AwkwardText : public testing::TestWithParam<TextCase> {};
 

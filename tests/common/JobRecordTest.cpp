@@ -113,10 +113,12 @@ TEST(JobRecord, KeepsCopiesOfTheTextsNotPointersIntoThem) {
 }
 
 struct CopiesCase {
+  const char* name;
   const char* text;
   int copies;              // when the conversion succeeds
   std::string failure;     // the exception type when it does not
 };
+void PrintTo(const CopiesCase& row, std::ostream* out) { *out << row.name; }
 
 class CopiesConversion : public testing::TestWithParam<CopiesCase> {};
 
@@ -135,17 +137,29 @@ TEST_P(CopiesConversion, ReadsTheLeadingDecimalNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CopiesConversion,
-    testing::Values(CopiesCase{" 7", 7, ""}, CopiesCase{"\t\n 7", 7, ""}, CopiesCase{"+2", 2, ""},
-                    CopiesCase{"-1", -1, ""}, CopiesCase{"0", 0, ""}, CopiesCase{"007", 7, ""},
-                    CopiesCase{"2147483647", INT_MAX, ""}, CopiesCase{"-2147483648", INT_MIN, ""},
-                    CopiesCase{"3 copies", 3, ""}, CopiesCase{"0x10", 0, ""}, CopiesCase{"12abc", 12, ""},
-                    CopiesCase{"2147483648", 0, outOfRange}, CopiesCase{"-2147483649", 0, outOfRange},
-                    CopiesCase{"99999999999999999999", 0, outOfRange},
-                    CopiesCase{"-99999999999999999999", 0, outOfRange},
-                    CopiesCase{"", 0, invalidArgument}, CopiesCase{" ", 0, invalidArgument},
-                    CopiesCase{"abc", 0, invalidArgument}, CopiesCase{"-", 0, invalidArgument},
-                    CopiesCase{"+", 0, invalidArgument}, CopiesCase{"+-1", 0, invalidArgument},
-                    CopiesCase{"x1", 0, invalidArgument}));
+    testing::Values(CopiesCase{"LeadingBlank", " 7", 7, ""},
+                    CopiesCase{"LeadingWhiteSpace", "\t\n 7", 7, ""},
+                    CopiesCase{"Plus", "+2", 2, ""},
+                    CopiesCase{"MinusOne", "-1", -1, ""},
+                    CopiesCase{"Zero", "0", 0, ""},
+                    CopiesCase{"LeadingZeros", "007", 7, ""},
+                    CopiesCase{"Largest", "2147483647", INT_MAX, ""},
+                    CopiesCase{"Smallest", "-2147483648", INT_MIN, ""},
+                    CopiesCase{"TrailingWords", "3 copies", 3, ""},
+                    CopiesCase{"Hexadecimal", "0x10", 0, ""},
+                    CopiesCase{"TrailingLetters", "12abc", 12, ""},
+                    CopiesCase{"OneAboveLargest", "2147483648", 0, outOfRange},
+                    CopiesCase{"OneBelowSmallest", "-2147483649", 0, outOfRange},
+                    CopiesCase{"TwentyDigits", "99999999999999999999", 0, outOfRange},
+                    CopiesCase{"MinusTwentyDigits", "-99999999999999999999", 0, outOfRange},
+                    CopiesCase{"Empty", "", 0, invalidArgument},
+                    CopiesCase{"Blank", " ", 0, invalidArgument},
+                    CopiesCase{"Letters", "abc", 0, invalidArgument},
+                    CopiesCase{"LoneMinus", "-", 0, invalidArgument},
+                    CopiesCase{"LonePlus", "+", 0, invalidArgument},
+                    CopiesCase{"TwoSigns", "+-1", 0, invalidArgument},
+                    CopiesCase{"LetterFirst", "x1", 0, invalidArgument}),
+    [](const testing::TestParamInfo<CopiesCase>& row) { return std::string(row.param.name); });
 
 // Each missing source, alone: a null entry at each argument the record reads, or no PRINTER.
 TEST(JobRecord, AMissingSourceFailsAsANullString) {

@@ -1,0 +1,434 @@
+// The agent service client over real HTTP, against the stand-in service on 127.0.0.1:56564
+// of the test's private network namespace.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <gmock/gmock.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AgentStandIn.h"
+#include "IPC.h"
+#include "Json.h"
+
+namespace {
+
+using AgentUnix::sCupsJob;
+using ZrkTest::AgentStandIn;
+using ZrkTest::Answer;
+namespace IPC = AgentUnix::IPC;
+
+sCupsJob WorkedExample() {
+  setenv("PRINTER", "Office", 1);
+  std::vector<const char*> argv{"zrk-filter", "42", "alice", "Q3/Q4 \"final\"", "2",
+                                "media=A4 sides=two-sided-long-edge", nullptr};
+  sCupsJob job(const_cast<char**>(argv.data()));
+  job.CupsPdfPath = "/var/spool/cups/tmp/tmp-zrk-job-42";
+  return job;
+}
+
+const std::string document = AgentUnix::Json::Serialize(WorkedExample());
+
+std::string Debug(const std::string& message) {
+  return "[ZRK][debug] " + std::to_string(getpid()) + message + "\n";
+}
+std::string Error(const std::string& message) {
+  return "[ZRK][error] " + std::to_string(getpid()) + message + "\n";
+}
+int Code(httplib::Error error) { return static_cast<int>(error); }
+
+// What one call did: its result as text, the text of a std::runtime_error it threw, and what
+// it wrote on standard error.
+struct Outcome {
+  std::string result;
+  std::string thrown;
+  std::string log;
+};
+
+using Call = std::function<std::string()>;
+Outcome Observe(const Call& call) {
+  Outcome outcome;
+  testing::internal::CaptureStderr();
+  try {
+    outcome.result = call();
+  } catch (const std::runtime_error& error) {
+    outcome.thrown = error.what();
+  }
+  outcome.log = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+std::string Text(bool value) { return value ? "true" : "false"; }
+
+// Each of the six calls, with what must reach the service and the line logged before the request.
+struct CallCase {
+  const char* name;
+  Call call;
+  std::string method;
+  std::string path;
+  std::string target;
+  std::string body;
+  std::string contentType;  // empty: none is sent
+  std::string requestLine;
+};
+
+std::vector<CallCase> SixCalls() {
+  const std::string post = " POST ";
+  return {
+      {"BillingExists", [] { return Text(IPC::BillingExists("42")); }, "GET", "/api/v1/BillingExists",
+       "/api/v1/BillingExists?jobId=42", "", "", Debug(" GET /api/v1/BillingExists?jobId=42")},
+      {"BackendAction", [] { return IPC::BackendAction("42"); }, "GET", "/api/v1/BackendAction",
+       "/api/v1/BackendAction?jobId=42", "", "", Debug(" GET /api/v1/BackendAction?jobId=42")},
+      {"CupsJob", [] { return Text(IPC::CupsJob(WorkedExample())); }, "POST", "/api/v1/CupsJob",
+       "/api/v1/CupsJob", document, "application/json", Debug(" POST /api/v1/CupsJob: " + document)},
+      {"CancelJob", [] { IPC::CancelJob(WorkedExample()); return std::string(); }, "POST", "/api/v1/CancelJob",
+       "/api/v1/CancelJob", document, "application/json", Debug(" POST /api/v1/CancelJob: " + document)},
+      {"EndCupsJob", [] { IPC::EndCupsJob("42", 0); return std::string(); }, "POST", "/api/v1/EndCupsJob",
+       "/api/v1/EndCupsJob?jobId=42&exitCode=0", "", "", Debug(" POST /api/v1/EndCupsJob")},
+      {"CupsChange", [] { IPC::CupsChange(); return std::string(); }, "POST", "/api/v1/CupsChange",
+       "/api/v1/CupsChange", "", "", Debug(" POST /api/v1/CupsChange")},
+  };
+}
+
+// Client sockets of this process that are still connected to the service port.
+int OpenConnectionsToService() {
+  int count = 0;
+  DIR* folder = opendir("/proc/self/fd");
+  if (folder == nullptr) return -1;
+  while (const dirent* entry = readdir(folder)) {
+    const int fd = std::atoi(entry->d_name);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (fd > 2 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+        peer.sin_family == AF_INET && ntohs(peer.sin_port) == 56564) {
+      ++count;
+    }
+  }
+  closedir(folder);
+  return count;
+}
+
+class ServiceClient : public testing::Test {
+ protected:
+  void StartService() { service_ = std::make_unique<AgentStandIn>(); }
+  AgentStandIn& Service() { return *service_; }
+
+ private:
+  std::unique_ptr<AgentStandIn> service_;
+};
+
+TEST_F(ServiceClient, EachCallSendsItsRequestAndLogsItFirst) {
+  StartService();
+  Service().SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+  for (const auto& row : SixCalls()) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = Service().Requests().size();
+    const Outcome outcome = Observe(row.call);
+    const auto requests = Service().Requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    const auto& request = requests.back();
+    EXPECT_EQ(request.method, row.method);
+    EXPECT_EQ(request.target, row.target);
+    EXPECT_EQ(request.path, row.path);
+    EXPECT_EQ(request.body, row.body);
+    // The HTTP library's own headers, the length of a POST body (0 when empty) and the content type.
+    std::set<std::string> expectedHeaders{"Accept", "Connection", "Host", "User-Agent"};
+    if (row.method == "POST") expectedHeaders.insert("Content-Length");
+    if (!row.contentType.empty()) expectedHeaders.insert("Content-Type");
+    std::set<std::string> headers;
+    for (const auto& header : request.headers) headers.insert(header.first);
+    EXPECT_EQ(headers, expectedHeaders);
+    EXPECT_EQ(request.headers.size(), expectedHeaders.size()) << "no header twice";
+    if (row.method == "POST") {
+      EXPECT_EQ(request.Header("Content-Length"), std::to_string(row.body.size()));
+    }
+    if (!row.contentType.empty()) {
+      EXPECT_EQ(request.Header("Content-Type"), row.contentType);
+    }
+    EXPECT_EQ(request.Header("Connection"), "close") << "no keep-alive";
+    EXPECT_THAT(outcome.log, testing::StartsWith(row.requestLine));
+    EXPECT_EQ(outcome.thrown, "");
+  }
+}
+
+// The job document ends with its own line feed, so the request line is followed by an empty one.
+TEST_F(ServiceClient, CupsJobLogsTheExchangeAndLetsTheJobGoOn) {
+  StartService();
+  Service().SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+  const Outcome outcome = Observe([] { return Text(IPC::CupsJob(WorkedExample())); });
+  EXPECT_EQ(outcome.result, "false");
+  EXPECT_EQ(outcome.log, Debug(" POST /api/v1/CupsJob: " + document) + Debug(" CupsJob status: 200") +
+                             Debug(R"( CupsJob Response: {"Cancel":false})"));
+  EXPECT_THAT(outcome.log, testing::HasSubstr("\"}\n\n[ZRK][debug] "));
+}
+
+TEST_F(ServiceClient, BillingExistsIsTrueOnlyForStatus200) {
+  StartService();
+  for (const int status : {200, 201, 204, 302, 404, 500, 503}) {
+    Service().SetAnswer("/api/v1/BillingExists", Answer::Status(status, "ignored"));
+    const Outcome outcome = Observe([] { return Text(IPC::BillingExists("42")); });
+    EXPECT_EQ(outcome.result, Text(status == 200)) << status;
+    EXPECT_EQ(outcome.thrown, "") << status;
+    EXPECT_EQ(outcome.log, Debug(" GET /api/v1/BillingExists?jobId=42")) << status;
+  }
+}
+
+TEST_F(ServiceClient, BackendActionReturnsTheBodyOfStatus200AndFailsOtherwise) {
+  StartService();
+  struct Row {
+    int status;
+    std::string body;
+    std::string result;
+    std::string thrown;
+  };
+  const std::vector<Row> rows{{200, "abc", "abc", ""},
+                              {200, "", "", ""},
+                              {200, "{\"not\": \"parsed\"}\n", "{\"not\": \"parsed\"}\n", ""},
+                              {404, "abc", "", "BackendAction error: 0"},
+                              {500, "", "", "BackendAction error: 0"},
+                              {204, "", "", "BackendAction error: 0"},
+                              {201, "abc", "", "BackendAction error: 0"}};
+  for (const auto& row : rows) {
+    Service().SetAnswer("/api/v1/BackendAction", Answer::Status(row.status, row.body));
+    const Outcome outcome = Observe([] { return IPC::BackendAction("42"); });
+    EXPECT_EQ(outcome.result, row.result) << row.status;
+    EXPECT_EQ(outcome.thrown, row.thrown) << row.status;
+    EXPECT_EQ(outcome.log, Debug(" GET /api/v1/BackendAction?jobId=42")) << row.status;
+  }
+}
+
+TEST_F(ServiceClient, CupsJobHoldsTheJobBackForEveryOtherStatus) {
+  StartService();
+  for (const int status : {201, 204, 302, 400, 404, 500}) {
+    Service().SetAnswer("/api/v1/CupsJob", Answer::Status(status, R"({"Cancel":false})"));
+    const Outcome outcome = Observe([] { return Text(IPC::CupsJob(WorkedExample())); });
+    EXPECT_EQ(outcome.result, "true") << status;
+    EXPECT_EQ(outcome.log,
+              Debug(" POST /api/v1/CupsJob: " + document) + Debug(" CupsJob status: " + std::to_string(status)));
+  }
+}
+
+TEST_F(ServiceClient, CallsThatDoNotReadTheAnswerIgnoreItsStatus) {
+  StartService();
+  for (const int status : {200, 404, 500}) {
+    for (const char* path : {"/api/v1/CancelJob", "/api/v1/EndCupsJob", "/api/v1/CupsChange"}) {
+      Service().SetAnswer(path, Answer::Status(status, "{\"Cancel\":true}"));
+    }
+    EXPECT_EQ(Observe([] { IPC::CancelJob(WorkedExample()); return std::string(); }).log,
+              Debug(" POST /api/v1/CancelJob: " + document));
+    EXPECT_EQ(Observe([] { IPC::EndCupsJob("42", 1); return std::string(); }).log, Debug(" POST /api/v1/EndCupsJob"));
+    EXPECT_EQ(Observe([] { IPC::CupsChange(); return std::string(); }).log, Debug(" POST /api/v1/CupsChange"));
+  }
+}
+
+// The ways in which no answer comes, and the error code the HTTP library gives for each.
+struct NoAnswerCase {
+  const char* name;
+  bool listening;
+  Answer answer;
+  httplib::Error error;
+};
+void PrintTo(const NoAnswerCase& row, std::ostream* out) { *out << row.name; }
+
+class NoAnswer : public ServiceClient, public testing::WithParamInterface<NoAnswerCase> {};
+
+TEST_P(NoAnswer, EachCallReportsItAsItsOwnFailure) {
+  const auto& kind = GetParam();
+  if (kind.listening) {
+    StartService();
+    for (const auto& row : SixCalls()) Service().SetAnswer(row.path, kind.answer);
+  }
+  const std::string code = std::to_string(Code(kind.error));
+  for (const auto& row : SixCalls()) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = Observe(row.call);
+    const std::string call = row.name;
+    if (call == "BillingExists" || call == "BackendAction") {
+      EXPECT_EQ(outcome.thrown, call + " error: " + code);
+      EXPECT_EQ(outcome.log, row.requestLine);
+    } else if (call == "CupsJob") {
+      EXPECT_EQ(outcome.thrown, "");
+      EXPECT_EQ(outcome.result, "false") << "the job goes on";
+      EXPECT_EQ(outcome.log, row.requestLine + Error(" CupsJob error: " + code));
+    } else {
+      EXPECT_EQ(outcome.thrown, "");
+      EXPECT_EQ(outcome.log, row.requestLine);
+    }
+    if (kind.listening) {
+      EXPECT_EQ(Service().RequestsTo(row.path).size(), 1u) << "nothing is retried";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NoAnswer,
+    testing::Values(NoAnswerCase{"NotListening", false, Answer(), httplib::Error::Connection},
+                    NoAnswerCase{"ClosedUnanswered", true, Answer::CloseConnection(), httplib::Error::Read},
+                    NoAnswerCase{"NotHttp", true, Answer::Raw("hello, this is no HTTP\r\n\r\n"), httplib::Error::Read},
+                    NoAnswerCase{"NoStatusCode", true, Answer::Raw("HTTP/1.1 OK\r\n\r\n"), httplib::Error::Read},
+                    NoAnswerCase{"BodyCutShort", true,
+                                 Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}"),
+                                 httplib::Error::Read}),
+    [](const testing::TestParamInfo<NoAnswerCase>& row) { return std::string(row.param.name); });
+
+// The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back.
+struct CancelCase {
+  const char* name;
+  std::string body;
+  bool holdBack;
+  bool unreadable;
+};
+void PrintTo(const CancelCase& row, std::ostream* out) { *out << row.name; }
+
+// The message the property tree library itself gives for an answer it cannot read.
+std::string LibraryMessage(const std::string& body) {
+  try {
+    boost::property_tree::ptree answer;
+    std::istringstream text(body);
+    boost::property_tree::read_json(text, answer);
+    static_cast<void>(answer.get_child("Cancel").get_value<bool>());
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+class CancelMember : public ServiceClient, public testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelMember, DecidesTheJob) {
+  const auto& row = GetParam();
+  StartService();
+  Service().SetAnswer("/api/v1/CupsJob", Answer::Json(row.body));
+  const Outcome outcome = Observe([] { return Text(IPC::CupsJob(WorkedExample())); });
+  EXPECT_EQ(outcome.result, Text(row.holdBack));
+  std::string expected = Debug(" POST /api/v1/CupsJob: " + document) + Debug(" CupsJob status: 200") +
+                         Debug(" CupsJob Response: " + row.body);
+  if (row.unreadable) {
+    const std::string message = LibraryMessage(row.body);
+    ASSERT_NE(message, "");
+    expected += Error(" CupsJob error: " + message);
+  }
+  EXPECT_EQ(outcome.log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CancelMember,
+    testing::Values(CancelCase{"False", R"({"Cancel":false})", false, false},
+                    CancelCase{"True", R"({"Cancel":true})", true, false},
+                    CancelCase{"FalseAsText", R"({"Cancel":"false"})", false, false},
+                    CancelCase{"TrueAsText", R"({"Cancel":"true"})", true, false},
+                    CancelCase{"Zero", R"({"Cancel":0})", false, false},
+                    CancelCase{"One", R"({"Cancel":1})", true, false},
+                    CancelCase{"AmongOthersWithSpaces", "{ \"Job\" : 42 ,\n \"Cancel\" : false }", false, false},
+                    CancelCase{"Yes", R"({"Cancel":"yes"})", true, true},
+                    CancelCase{"Two", R"({"Cancel":2})", true, true},
+                    CancelCase{"Null", R"({"Cancel":null})", true, true},
+                    CancelCase{"Object", R"({"Cancel":{"Cancel":false}})", true, true},
+                    CancelCase{"OtherCase", R"({"cancel":false})", true, true},
+                    CancelCase{"NestedOnly", R"({"Result":{"Cancel":false}})", true, true},
+                    CancelCase{"Empty", "", true, true},
+                    CancelCase{"NotJson", "Cancel=false", true, true},
+                    CancelCase{"Truncated", R"({"Cancel":false)", true, true}),
+    [](const testing::TestParamInfo<CancelCase>& row) { return std::string(row.param.name); });
+
+TEST(ServiceClientMessages, UnreadableAnswersCarryTheLibrarysComplaint) {
+  EXPECT_EQ(LibraryMessage(R"({"cancel":false})"), "No such node (Cancel)");
+  EXPECT_EQ(LibraryMessage(R"({"Result":{"Cancel":false}})"), "No such node (Cancel)");
+  EXPECT_THAT(LibraryMessage(""), testing::StartsWith("<unspecified file>(1): "));
+}
+
+// Job ids that are not plain digits arrive as one percent-encoded query component.
+struct JobIdCase {
+  const char* name;
+  std::string jobId;
+  std::string component;
+};
+void PrintTo(const JobIdCase& row, std::ostream* out) { *out << row.name; }
+
+class JobIdInTarget : public ServiceClient, public testing::WithParamInterface<JobIdCase> {};
+
+TEST_P(JobIdInTarget, ArrivesAsOneQueryComponent) {
+  const auto& row = GetParam();
+  StartService();
+  const std::string billing = "/api/v1/BillingExists?jobId=" + row.component;
+  const std::string action = "/api/v1/BackendAction?jobId=" + row.component;
+  EXPECT_EQ(Observe([&] { return Text(IPC::BillingExists(row.jobId)); }).log, Debug(" GET " + billing));
+  EXPECT_EQ(Observe([&] { return IPC::BackendAction(row.jobId); }).log, Debug(" GET " + action));
+  EXPECT_EQ(Observe([&] { IPC::EndCupsJob(row.jobId, -1); return std::string(); }).log,
+            Debug(" POST /api/v1/EndCupsJob"));
+
+  const auto requests = Service().Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].target, billing);
+  EXPECT_EQ(requests[1].target, action);
+  EXPECT_EQ(requests[2].target, "/api/v1/EndCupsJob?jobId=" + row.component + "&exitCode=-1");
+  EXPECT_EQ(requests[0].path, "/api/v1/BillingExists");
+  EXPECT_EQ(requests[1].path, "/api/v1/BackendAction");
+  EXPECT_EQ(requests[2].path, "/api/v1/EndCupsJob");
+  using Params = std::multimap<std::string, std::string>;
+  EXPECT_EQ(requests[0].params, (Params{{"jobId", row.jobId}}));
+  EXPECT_EQ(requests[1].params, (Params{{"jobId", row.jobId}}));
+  EXPECT_EQ(requests[2].params, (Params{{"exitCode", "-1"}, {"jobId", row.jobId}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JobIdInTarget,
+    testing::Values(JobIdCase{"Digits", "42", "42"},
+                    JobIdCase{"Unreserved", "Az09-._~", "Az09-._~"},
+                    JobIdCase{"Blank", "4 2", "4%202"},
+                    JobIdCase{"Ampersand", "4&exitCode=9", "4%26exitCode%3D9"},
+                    JobIdCase{"Hash", "4#frag", "4%23frag"},
+                    JobIdCase{"Equals", "a=b", "a%3Db"},
+                    JobIdCase{"Percent", "100%", "100%25"},
+                    JobIdCase{"PercentEscape", "%41", "%2541"},
+                    JobIdCase{"EncodedBlank", "%20", "%2520"},
+                    JobIdCase{"Slashes", "../x/y", "..%2Fx%2Fy"},
+                    JobIdCase{"Plus", "1+1", "1%2B1"},
+                    JobIdCase{"Question", "?q", "%3Fq"},
+                    JobIdCase{"Utf8AndHighByte", "\xC3\xA9\xFF", "%C3%A9%FF"},
+                    JobIdCase{"LineBreak", "1\r\nX-Injected: 1", "1%0D%0AX-Injected%3A%201"},
+                    JobIdCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<JobIdCase>& row) { return std::string(row.param.name); });
+
+TEST_F(ServiceClient, EndCupsJobWritesTheExitCodeInDecimal) {
+  StartService();
+  for (const int exitCode : {0, -1, 22, INT_MIN, INT_MAX}) {
+    Observe([exitCode] { IPC::EndCupsJob("42", exitCode); return std::string(); });
+    EXPECT_EQ(Service().Requests().back().target, "/api/v1/EndCupsJob?jobId=42&exitCode=" + std::to_string(exitCode));
+  }
+}
+
+// Every call comes on a connection of its own and has closed it by the time it returns.
+TEST_F(ServiceClient, EachCallOpensAndClosesItsOwnConnection) {
+  StartService();
+  Service().SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+  std::vector<int> openWhileAnswering;
+  Service().OnRequest([&](const ZrkTest::ReceivedRequest&) { openWhileAnswering.push_back(OpenConnectionsToService()); });
+  const auto calls = SixCalls();
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& row : calls) {
+      Observe(row.call);
+      EXPECT_EQ(OpenConnectionsToService(), 0) << row.name << " left its connection open";
+    }
+  }
+  EXPECT_THAT(openWhileAnswering, testing::Each(1)) << "one connection, and it is seen while open";
+  std::set<int> ports;
+  for (const auto& request : Service().Requests()) ports.insert(request.remotePort);
+  EXPECT_EQ(ports.size(), 2 * calls.size());
+  EXPECT_EQ(ports.count(0), 0u);
+}
+
+}  // namespace
