@@ -71,6 +71,17 @@ void MakeFolder(const std::string& path) {
   chmod(path.c_str(), 0755);
 }
 
+void LinkFile(const std::string& target, const std::string& link) {
+  // A dangling link would only show later, as a job the scheduler stops.
+  if (access(target.c_str(), X_OK) != 0) {
+    throw std::runtime_error("cannot link " + link + ": " + target + " is not an executable file");
+  }
+  unlink(link.c_str());
+  if (symlink(target.c_str(), link.c_str()) != 0) {
+    throw std::runtime_error("cannot link " + link + ": " + std::strerror(errno));
+  }
+}
+
 std::string RequireScratchFolder() {
   // The configuration goes to /etc/cups: never let that happen outside a private namespace.
   if (std::getenv("ZRK_SCRATCH") == nullptr) {
@@ -110,38 +121,68 @@ CupsScheduler::CupsScheduler() : serverBin_(RequireScratchFolder() + "/cups-serv
   for (const char* folder : {"filter", "backend", "notifier", "daemon"}) {
     MakeFolder(serverBin_ + "/" + folder);
   }
-  AddProgram("daemon", "cups-exec", cupsExec);
+  LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
   WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
   WriteFile(cupsdConf, cupsdConfText, 0644);
 }
 
 CupsScheduler::~CupsScheduler() { Stop(); }
 
-void CupsScheduler::AddProgram(const std::string& folder, const std::string& name,
-                               const std::string& target) {
-  const std::string link = serverBin_ + "/" + folder + "/" + name;
-  unlink(link.c_str());
-  if (symlink(target.c_str(), link.c_str()) != 0) {
-    throw std::runtime_error("cannot link " + link + ": " + std::strerror(errno));
-  }
+std::string CupsScheduler::ProgramPath(Program kind, const std::string& name) const {
+  const char* folder = kind == Program::Filter ? "/filter/" : kind == Program::Backend ? "/backend/" : "/notifier/";
+  return serverBin_ + folder + name;
 }
 
-void CupsScheduler::AddFilter(const std::string& name, const std::string& target) {
-  AddProgram("filter", name, target);
+void CupsScheduler::Link(Program kind, const std::string& name, const std::string& target) {
+  LinkFile(target, ProgramPath(kind, name));
 }
 
-void CupsScheduler::AddNotifier(const std::string& name, const std::string& target) {
-  AddProgram("notifier", name, target);
-}
-
-void CupsScheduler::AddBackend(const std::string& name, const std::string& target) {
-  AddProgram("backend", name, target);
-}
-
-void CupsScheduler::AddBackendScript(const std::string& name, const std::string& script, mode_t mode) {
-  const std::string path = serverBin_ + "/backend/" + name;
+void CupsScheduler::WriteScript(Program kind, const std::string& name, const std::string& script, mode_t mode) {
+  const std::string path = ProgramPath(kind, name);
   unlink(path.c_str());
   WriteFile(path, script, mode);
+}
+
+ProcessResult CupsScheduler::AddQueue(const std::string& name, const std::string& deviceUri,
+                                      const std::string& ppd) const {
+  const std::string ppdPath = ScratchFolder() + "/" + name + ".ppd";
+  WriteFile(ppdPath, ppd, 0644);
+  return Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ppdPath});
+}
+
+std::string CupsScheduler::PpdWithFilter(const std::string& cupsFilter2) {
+  return "*PPD-Adobe: \"4.3\"\n"
+         "*FormatVersion: \"4.3\"\n"
+         "*FileVersion: \"1.0\"\n"
+         "*LanguageVersion: English\n"
+         "*LanguageEncoding: ISOLatin1\n"
+         "*PCFileName: \"ZRKTEST.PPD\"\n"
+         "*Manufacturer: \"Test\"\n"
+         "*Product: \"(Test)\"\n"
+         "*ModelName: \"Test Printer\"\n"
+         "*ShortNickName: \"Test Printer\"\n"
+         "*NickName: \"Test Printer\"\n"
+         "*PSVersion: \"(3010.000) 0\"\n"
+         "*LanguageLevel: \"3\"\n"
+         "*ColorDevice: True\n"
+         "*DefaultColorSpace: RGB\n"
+         "*FileSystem: False\n"
+         "*Throughput: \"1\"\n"
+         "*LandscapeOrientation: Plus90\n"
+         "*TTRasterizer: Type42\n"
+         "*cupsFilter2: \"" + cupsFilter2 + "\"\n"
+         "*OpenUI *PageSize/Media Size: PickOne\n"
+         "*DefaultPageSize: A4\n"
+         "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+         "*CloseUI: *PageSize\n"
+         "*OpenUI *PageRegion: PickOne\n"
+         "*DefaultPageRegion: A4\n"
+         "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+         "*CloseUI: *PageRegion\n"
+         "*DefaultImageableArea: A4\n"
+         "*ImageableArea A4/A4: \"0 0 595 842\"\n"
+         "*DefaultPaperDimension: A4\n"
+         "*PaperDimension A4/A4: \"595 842\"\n";
 }
 
 void CupsScheduler::Start() {

@@ -24,16 +24,33 @@ class CupsScheduler {
   CupsScheduler(const CupsScheduler&) = delete;
   CupsScheduler& operator=(const CupsScheduler&) = delete;
 
-  // Each of these puts a program into ServerBin under the given name: a link to an existing
-  // file, or (for a backend) a script written from its text. When cupsd runs as root, a program
-  // and the folders that hold it must belong to root and be writable by no one else; a link's
-  // target is checked too. A backend with mode 0700 runs as root, with 0755 as user lp.
-  void AddFilter(const std::string& name, const std::string& target);
-  void AddNotifier(const std::string& name, const std::string& target);
-  void AddBackend(const std::string& name, const std::string& target);
-  void AddBackendScript(const std::string& name, const std::string& script, mode_t mode = 0755);
+  // The folders of ServerBin that hold the programs the scheduler runs.
+  enum class Program { Filter, Backend, Notifier };
 
-  // Starts cupsd and returns once it accepts connections; fails the test if it does not.
+  // Puts a program into ServerBin under the given name: a link to an existing file, or a script
+  // written from its text. When cupsd runs as root, a program and the folder that holds it must
+  // belong to root and be writable by no one else, and a link's target is checked the same way.
+  // A backend with mode 0700 runs as root, with 0755 as user lp.
+  void Link(Program kind, const std::string& name, const std::string& target);
+  void WriteScript(Program kind, const std::string& name, const std::string& script, mode_t mode = 0755);
+  void AddFilter(const std::string& name, const std::string& target) { Link(Program::Filter, name, target); }
+  void AddBackend(const std::string& name, const std::string& target) { Link(Program::Backend, name, target); }
+  void AddNotifier(const std::string& name, const std::string& target) {
+    Link(Program::Notifier, name, target);
+  }
+  void AddBackendScript(const std::string& name, const std::string& script, mode_t mode = 0755) {
+    WriteScript(Program::Backend, name, script, mode);
+  }
+
+  // Adds an enabled queue that accepts jobs: lpadmin -p NAME -E -v DEVICE_URI -P (the PPD text).
+  // Returns lpadmin's result; it warns that drivers are deprecated and exits 0.
+  ProcessResult AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd) const;
+  // A small PPD whose filter chain is the one cupsFilter2 line given, for example
+  // "application/pdf application/vnd.cups-zrk 0 zrk-filter".
+  static std::string PpdWithFilter(const std::string& cupsFilter2);
+
+  // Starts cupsd and returns once it accepts connections; throws, with its output and error_log,
+  // if it does not.
   void Start();
   // Stops cupsd (SIGTERM) and waits for its end. Does nothing when it is not running.
   void Stop();
@@ -58,7 +75,7 @@ class CupsScheduler {
                                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
-  void AddProgram(const std::string& folder, const std::string& name, const std::string& target);
+  std::string ProgramPath(Program kind, const std::string& name) const;
   bool WaitUntilAccepting(std::chrono::milliseconds timeout) const;
 
   std::string serverBin_;
