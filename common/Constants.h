@@ -40,5 +40,7 @@ inline constexpr std::time_t holdBackWaitSeconds = 10;
 __attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath =
     "/etc/cups/subscriptions.conf";
 __attribute__((visibility("default"))) inline const char* zrkNotifierUrl = "zrk-notifier://";
+// After requesting that subscription, the scheduler is given this long before CUPS is restarted.
+inline constexpr std::time_t subscriptionSettleSeconds = 2;
 
 }  // namespace AgentUnix::Constants

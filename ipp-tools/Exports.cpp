@@ -19,9 +19,6 @@
 namespace AgentUnix {
 namespace {
 
-// Seconds the scheduler is given to settle a new subscription before CUPS is restarted.
-constexpr std::time_t subscriptionSettleSeconds = 2;
-
 // True when the scheduler's subscriptions file names the notifier's recipient URI anywhere,
 // case-sensitively. A file that cannot be opened or read counts as not naming it.
 bool SubscriptionsFileNamesNotifier() {
@@ -83,7 +80,7 @@ extern "C" __attribute__((visibility("default"))) int RegisterZrkNotifier() {
       return 0;
     }
     AgentUnix::RequestNotifierSubscription();
-    AgentUnix::SleepFully(AgentUnix::subscriptionSettleSeconds);
+    AgentUnix::SleepFully(AgentUnix::Constants::subscriptionSettleSeconds);
     AgentUnix::RestartCups();
     return 0;
   } catch (const std::exception& failure) {
