@@ -1,0 +1,123 @@
+#include "RawService.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace ZrkTest {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The body length the request head announces, 0 when it announces none.
+std::size_t ContentLength(const std::string& head) {
+  const std::string lower = Lower(head);
+  const std::size_t at = lower.find("\r\ncontent-length:");
+  return at == std::string::npos ? 0 : std::stoul(lower.substr(at + 17));
+}
+
+// Reads one request, head and body; gives up when the client stops sending for a while.
+std::string ReadRequest(int fd) {
+  std::string request;
+  char block[65536];
+  for (;;) {
+    const std::size_t headEnd = request.find("\r\n\r\n");
+    if (headEnd != std::string::npos && request.size() >= headEnd + 4 + ContentLength(request.substr(0, headEnd + 2))) {
+      return request;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) return request;
+    const ssize_t n = recv(fd, block, sizeof block, 0);
+    if (n <= 0) return request;
+    request.append(block, static_cast<std::size_t>(n));
+  }
+}
+
+void SendAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+int Listen(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    const std::string reason = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    throw std::runtime_error("the raw service cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + reason);
+  }
+  return fd;
+}
+
+}  // namespace
+
+RawService::RawService(std::vector<Action> script, Hook hook, int port)
+    : listener_(Listen(port)), hook_(std::move(hook)) {
+  thread_ = std::thread(&RawService::Serve, this, std::move(script));
+}
+
+RawService::~RawService() {
+  stopping_ = true;
+  thread_.join();
+  if (listener_ >= 0) close(listener_);
+}
+
+std::vector<std::string> RawService::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
+}
+
+// The next connection, or -1 once the service is being stopped.
+int RawService::Accept() {
+  while (!stopping_) {
+    pollfd ready{listener_, POLLIN, 0};
+    if (poll(&ready, 1, 50) > 0) {
+      const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) return fd;
+    }
+  }
+  return -1;
+}
+
+void RawService::Serve(std::vector<Action> script) {
+  for (std::size_t connection = 0; connection < script.size(); ++connection) {
+    const int fd = Accept();
+    if (fd < 0) return;
+    const Action& action = script[connection];
+    const std::string request = action.closeAtOnce ? std::string() : ReadRequest(fd);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(request);
+    }
+    if (hook_) hook_(connection, request);
+    if (!action.closeAtOnce) {
+      SendAll(fd, action.reply);
+      shutdown(fd, SHUT_RDWR);
+    }
+    close(fd);
+  }
+  close(listener_);
+  listener_ = -1;
+}
+
+}  // namespace ZrkTest

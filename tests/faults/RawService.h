@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ZrkTest {
+
+// A service on 127.0.0.1:56564 that speaks no HTTP of its own: it takes the connections one
+// after another and does to each what the script says, so a test can make the service
+// misbehave below the level of an HTTP server (close before reading the request, for one).
+// Once the script has run out it stops listening, and later connections are refused.
+class RawService {
+ public:
+  struct Action {
+    bool closeAtOnce = false;  // close the connection as soon as it is accepted, reading nothing
+    std::string reply;         // otherwise: read the whole request, write these bytes, close
+  };
+  static Action CloseAtOnce() { return {true, {}}; }
+  static Action Reply(std::string bytes) { return {false, std::move(bytes)}; }
+
+  // The hook sees each connection before it is acted on: its number from 0 and the request
+  // as read (empty for a connection closed at once).
+  using Hook = std::function<void(std::size_t connection, const std::string& request)>;
+
+  explicit RawService(std::vector<Action> script, Hook hook = nullptr, int port = 56564);
+  ~RawService();
+  RawService(const RawService&) = delete;
+  RawService& operator=(const RawService&) = delete;
+
+  // The requests read so far, in order; a connection closed at once adds an empty one.
+  std::vector<std::string> Requests() const;
+
+ private:
+  void Serve(std::vector<Action> script);
+  int Accept();
+
+  int listener_ = -1;
+  Hook hook_;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+}  // namespace ZrkTest

@@ -1,0 +1,237 @@
+// The real zrk-filter against a service that misbehaves in every way a socket allows: not
+// there, closing before or in the middle of its answer, late, huge, or not speaking HTTP.
+// Whatever it does, the job reaches standard output whole, or is held back where an answer
+// holds it back, and the spool folder keeps nothing but a held-back job's backup.
+#include <gmock/gmock.h>
+#include <signal.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+#include "AgentStandIn.h"
+#include "FaultMatrix.h"
+#include "FilterRun.h"
+#include "Files.h"
+#include "RandomJobData.h"
+#include "RawService.h"
+
+using namespace ZrkTest;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char* const billingExists = "/api/v1/BillingExists";
+const char* const cupsJob = "/api/v1/CupsJob";
+constexpr std::size_t hugeBodySize = 64u << 20;
+
+Answer NotKnown() { return Answer::Status(404); }
+Answer GoOn() { return Answer::Json(R"({"Cancel":false})"); }
+Answer HoldBack() { return Answer::Json(R"({"Cancel":true})"); }
+Answer Late(Answer answer) {
+  answer.delay = 3s;
+  return answer;
+}
+Answer LateKnown() { return Late(Answer::Status(200)); }
+Answer LateGoOn() { return Late(GoOn()); }
+Answer LateHoldBack() { return Late(HoldBack()); }
+Answer HugeNotKnown() { return Answer::Status(404, std::string(hugeBodySize, 'x')); }
+Answer HugeGoOn() { return Answer::Json(R"({"Cancel":false,"Note":")" + std::string(hugeBodySize, 'x') + R"("})"); }
+Answer HugeWithoutDecision() { return Answer::Json(R"({"Note":")" + std::string(hugeBodySize, 'x') + R"("})"); }
+// Cut off after half the header lines.
+Answer HeadersCut() { return Answer::Raw("HTTP/1.1 200 OK\r\nContent-Type: applic"); }
+// A decision that would hold the job back, cut off before the announced length.
+Answer BodyCut() {
+  return Answer::Raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n{\"Cancel\":true}");
+}
+Answer SshGreeting() { return Answer::Raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"); }
+Answer TlsHello() { return Answer::Raw(std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 11)); }
+
+enum class Service { NotListening, StandIn, Raw };
+enum class Fate { PassesUnreported, PassesReported, HeldBack };
+
+struct ServiceFaultCase {
+  const char* name;
+  Service service;
+  Answer (*billing)();  // the stand-in's answers
+  Answer (*cupsJob)();
+  std::vector<RawService::Action> raw;  // the raw service's script, one action per connection
+  Fate fate;
+  const char* level;
+  const char* line;  // a regular expression for the message that tells what happened
+};
+
+void PrintTo(const ServiceFaultCase& row, std::ostream* out) { *out << row.name; }
+
+const RawService::Action notKnownRaw = RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+
+const ServiceFaultCase serviceFaultCases[] = {
+    {"NotListening", Service::NotListening, nullptr, nullptr, {}, Fate::PassesUnreported, "error",
+     " Failed to process job\\. BillingExists error: 2"},
+    // Whether the client's request is refused on writing (5) or its answer on reading (4)
+    // depends on when the service's close reaches it.
+    {"ClosesAtOnceOnBillingExists", Service::Raw, nullptr, nullptr, {RawService::CloseAtOnce()},
+     Fate::PassesUnreported, "error", " Failed to process job\\. BillingExists error: [45]"},
+    {"ClosesAtOnceOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, RawService::CloseAtOnce()},
+     Fate::PassesReported, "error", " CupsJob error: [45]"},
+    {"HeadersCutOnBillingExists", Service::StandIn, HeadersCut, GoOn, {}, Fate::PassesUnreported, "error",
+     " Failed to process job\\. BillingExists error: 4"},
+    {"HeadersCutOnCupsJob", Service::StandIn, NotKnown, HeadersCut, {}, Fate::PassesReported, "error",
+     " CupsJob error: 4"},
+    {"BodyCutOnBillingExists", Service::StandIn, BodyCut, GoOn, {}, Fate::PassesUnreported, "error",
+     " Failed to process job\\. BillingExists error: 4"},
+    {"BodyCutOnCupsJob", Service::StandIn, NotKnown, BodyCut, {}, Fate::PassesReported, "error",
+     " CupsJob error: 4"},
+    {"LateOnBillingExists", Service::StandIn, LateKnown, GoOn, {}, Fate::PassesUnreported, "debug",
+     " Job is alredy being processed by ZRK Print Agent, ignoring"},
+    {"LateOnCupsJobGoingOn", Service::StandIn, NotKnown, LateGoOn, {}, Fate::PassesReported, "debug",
+     " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"LateOnCupsJobHoldingBack", Service::StandIn, NotKnown, LateHoldBack, {}, Fate::HeldBack, "debug",
+     " CupsJob Response: \\{\"Cancel\":true\\}"},
+    {"HugeBodyOnBillingExists", Service::StandIn, HugeNotKnown, GoOn, {}, Fate::PassesReported, "debug",
+     " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"HugeBodyOnCupsJobGoingOn", Service::StandIn, NotKnown, HugeGoOn, {}, Fate::PassesReported, "debug",
+     " CupsJob status: 200"},
+    {"HugeBodyOnCupsJobWithoutDecision", Service::StandIn, NotKnown, HugeWithoutDecision, {}, Fate::HeldBack,
+     "error", " CupsJob error: No such node \\(Cancel\\)"},
+    {"NotHttpOnBillingExists", Service::StandIn, SshGreeting, GoOn, {}, Fate::PassesUnreported, "error",
+     " Failed to process job\\. BillingExists error: 4"},
+    {"NotHttpOnCupsJob", Service::StandIn, NotKnown, TlsHello, {}, Fate::PassesReported, "error",
+     " CupsJob error: 4"},
+};
+
+class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
+ protected:
+  ServiceFaultTest() { job.data = SamplePdf() + RandomJobData(1 << 20); }
+
+  void StartService(const ServiceFaultCase& row) {
+    if (row.service == Service::StandIn) {
+      standIn_.emplace();
+      standIn_->SetAnswer(billingExists, row.billing());
+      standIn_->SetAnswer(cupsJob, row.cupsJob());
+      standIn_->OnRequest([this](const ReceivedRequest& request) {
+        if (request.path == cupsJob) NoteReport();
+      });
+    } else if (row.service == Service::Raw) {
+      // The job report is the second connection, after the question whether the job is known.
+      raw_.emplace(row.raw, [this](std::size_t connection, const std::string&) {
+        if (connection == 1) NoteReport();
+      });
+    }
+  }
+
+  void NoteReport() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reported_ = true;
+    backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
+  }
+
+  bool Reported() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reported_;
+  }
+
+  FileSeen BackupSeen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return backupSeen_;
+  }
+
+  void ExpectPassedWhole(const ProcessResult& result) {
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output.size(), job.data.size());
+    EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+    EXPECT_THAT(SpoolFiles(), IsEmpty()) << "nothing is left behind when the job went on";
+  }
+
+  void ExpectReportedWithItsBackup() {
+    ASSERT_TRUE(Reported());
+    const FileSeen backup = BackupSeen();
+    EXPECT_TRUE(backup.exists);
+    EXPECT_EQ(backup.mode, 0660u);
+    EXPECT_TRUE(backup.content == job.data) << "the backup was not the whole job";
+  }
+
+  void ExpectHeldBack(const ProcessResult& result) {
+    EXPECT_EQ(result.signal, SIGTERM) << "the scheduler's signal ends the wait";
+    EXPECT_THAT(result.output, IsEmpty());
+    EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-" + job.jobId));
+    EXPECT_EQ(Permissions(BackupPath(job.jobId)), 0660u);
+    EXPECT_TRUE(ReadFile(BackupPath(job.jobId)) == job.data) << "the backup left for the service is not whole";
+  }
+
+  FilterJob job;
+
+ private:
+  std::optional<AgentStandIn> standIn_;
+  std::optional<RawService> raw_;
+  std::mutex mutex_;
+  bool reported_ = false;
+  FileSeen backupSeen_;
+};
+
+TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
+  const ServiceFaultCase& row = GetParam();
+  StartService(row);
+
+  Child child(job.Spec());
+  if (row.fate == Fate::HeldBack) {
+    ASSERT_TRUE(child.WaitForErrors("Waiting for sigkill/sigterm signal", 30s));
+    child.Signal(SIGTERM);
+  }
+  const ProcessResult result = child.Wait();
+
+  EXPECT_TRUE(HasLogLine(result.errors, row.level, child.Pid(), row.line)) << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), std::string(row.level) == "error" ? 1u : 0u) << Abridged(result.errors);
+  switch (row.fate) {
+    case Fate::PassesUnreported:
+      ExpectPassedWhole(result);
+      EXPECT_FALSE(Reported());
+      break;
+    case Fate::PassesReported:
+      ExpectPassedWhole(result);
+      ExpectReportedWithItsBackup();
+      break;
+    case Fate::HeldBack:
+      ExpectHeldBack(result);
+      ExpectReportedWithItsBackup();
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(serviceFaultCases),
+                         [](const ::testing::TestParamInfo<ServiceFaultCase>& row) { return row.param.name; });
+
+// The scheduler stops a held-back job's filter while it waits: it ends by that signal at once,
+// not by the end of its wait, and the backup stays for the service.
+class HoldBackSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
+  FilterJob job;
+  job.data = SamplePdf() + RandomJobData(1 << 20);
+  AgentStandIn agent;
+  agent.SetAnswer(billingExists, NotKnown());
+  agent.SetAnswer(cupsJob, HoldBack());
+  Child child(job.Spec());
+  ASSERT_TRUE(child.WaitForErrors(DebugLine(child.Pid(), " Job canceled. Waiting for sigkill/sigterm signal"), 10s));
+
+  child.Signal(GetParam());
+  const ProcessResult result = child.Wait();
+
+  EXPECT_EQ(result.signal, GetParam());
+  EXPECT_EQ(result.exitStatus, -1);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
+  EXPECT_EQ(Permissions(BackupPath("42")), 0660u);
+  EXPECT_TRUE(ReadFile(BackupPath("42")) == job.data) << "the backup left for the service is not whole";
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scheduler, HoldBackSignalTest, ::testing::Values(SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return signal.param == SIGTERM ? "SIGTERM" : "SIGKILL";
+                         });
+
+}  // namespace
