@@ -1,0 +1,139 @@
+// The real zrk-filter with a spool folder that cannot take the job's backup: missing, not
+// writable for the filter, or full before or in the middle of the backup. The job is still
+// reported, with an empty backup path, passes whole, and nothing of it stays in the folder.
+#include <gmock/gmock.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "AgentStandIn.h"
+#include "FaultMatrix.h"
+#include "FilterRun.h"
+#include "Files.h"
+#include "RandomJobData.h"
+
+using namespace ZrkTest;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char* const cupsJob = "/api/v1/CupsJob";
+
+enum class Spool {
+  Missing,
+  NotWritableForTheFilter,  // a folder of root's, mode 0755, and the filter runs as nobody
+  ReadOnly,                 // a read-only mount, which even root cannot write
+  NoFileLeft,               // a file system without a free inode: no file can be made
+  FullAfterTheFirstChunk,   // room for the first chunk of the job and part of the second
+};
+
+struct SpoolFaultCase {
+  const char* name;
+  Spool spool;
+  const char* line;  // the error line, after the process id
+};
+
+void PrintTo(const SpoolFaultCase& row, std::ostream* out) { *out << row.name; }
+
+const SpoolFaultCase spoolFaultCases[] = {
+    {"Missing", Spool::Missing, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"NotWritableForTheFilter", Spool::NotWritableForTheFilter, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"ReadOnly", Spool::ReadOnly, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"NoFileLeft", Spool::NoFileLeft, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
+};
+
+constexpr std::size_t chunkSize = 25165824;
+
+class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
+ protected:
+  SpoolFaultTest() {
+    job.data = SamplePdf() + RandomJobData(1 << 20);
+    agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
+    agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+    agent.OnRequest([this](const ReceivedRequest& request) {
+      if (request.path != cupsJob) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
+    });
+  }
+
+  // Makes the spool folder as the row has it; gives the run of the filter.
+  ProcessSpec Arrange(Spool spool) {
+    ProcessSpec spec = job.Spec();
+    switch (spool) {
+      case Spool::Missing:
+        EXPECT_EQ(rmdir(spoolTmpFolder), 0);
+        break;
+      case Spool::NotWritableForTheFilter:
+        EXPECT_EQ(chmod(spoolTmpFolder, 0755), 0);
+        spec = AsNobody(spec);
+        break;
+      case Spool::ReadOnly:
+        EXPECT_EQ(mount(spoolTmpFolder, spoolTmpFolder, nullptr, MS_BIND, nullptr), 0);
+        EXPECT_EQ(mount(nullptr, spoolTmpFolder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        break;
+      case Spool::NoFileLeft:
+        EXPECT_EQ(mount("zrk-no-inode", spoolTmpFolder, "tmpfs", 0, "size=1m,nr_inodes=1,mode=1777"), 0);
+        break;
+      case Spool::FullAfterTheFirstChunk:
+        // The job comes in a full chunk, a second of 6 MiB and the closing empty one; the
+        // folder takes the first and 2 MiB of the second.
+        job.data = SamplePdf() + RandomJobData(chunkSize + (6u << 20));
+        spec = job.Spec();
+        EXPECT_EQ(mount("zrk-full", spoolTmpFolder, "tmpfs", 0, "size=26m,mode=1777"), 0);
+        break;
+    }
+    return spec;
+  }
+
+  // The same run with the rights of the user nobody, as a scheduler runs filters.
+  static ProcessSpec AsNobody(ProcessSpec spec) {
+    std::vector<std::string> arguments = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", spec.program};
+    arguments.insert(arguments.end(), spec.arguments.begin() + 1, spec.arguments.end());
+    spec.program = "/usr/bin/setpriv";
+    spec.arguments = arguments;
+    return spec;
+  }
+
+  FileSeen BackupSeen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return backupSeen_;
+  }
+
+  FilterJob job;
+  AgentStandIn agent;
+
+ private:
+  std::mutex mutex_;
+  FileSeen backupSeen_;
+};
+
+TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
+  const SpoolFaultCase& row = GetParam();
+  const ProcessSpec spec = Arrange(row.spool);
+
+  Child child(spec);
+  const ProcessResult result = child.Wait();
+
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output.size(), job.data.size());
+  EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+  EXPECT_TRUE(HasLogLine(result.errors, "error", child.Pid(), row.line)) << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  const auto reports = agent.RequestsTo(cupsJob);
+  ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
+  EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":""})"));
+  EXPECT_FALSE(BackupSeen().exists) << "no partial backup waits for the service";
+  EXPECT_THAT(SpoolFiles(), IsEmpty());
+  EXPECT_EQ(Exists(spoolTmpFolder), row.spool != Spool::Missing) << "the filter makes no folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spool, SpoolFaultTest, ::testing::ValuesIn(spoolFaultCases),
+                         [](const ::testing::TestParamInfo<SpoolFaultCase>& row) { return row.param.name; });
+
+}  // namespace
