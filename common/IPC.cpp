@@ -2,13 +2,11 @@
 
 #include <httplib.h>
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include "Constants.h"
+#include "CupsJobAnswer.h"
 #include "Json.h"
 #include "Log.h"
 #include "QueryComponent.h"
@@ -29,21 +27,6 @@ int ErrorCode(const httplib::Result& result) { return static_cast<int>(result.er
 // parameter or cut the target short.
 std::string JobTarget(const char* api, const std::string& jobId) {
   return fmt::format("{}?jobId={}", api, EncodeQueryComponent(jobId));
-}
-
-// The service's decision in a status-200 answer: its top-level "Cancel" member. An answer that
-// cannot be read holds the job back.
-bool ReadCancelDecision(const std::string& body) {
-  try {
-    Log::Debug(" CupsJob Response: {}", body);
-    boost::property_tree::ptree answer;
-    std::istringstream text(body);
-    boost::property_tree::read_json(text, answer);
-    return answer.get_child("Cancel").get_value<bool>();
-  } catch (const std::exception& error) {
-    Log::Error(" CupsJob error: {}", error.what());
-    return true;
-  }
 }
 
 }  // namespace
@@ -77,11 +60,7 @@ bool CupsJob(const sCupsJob& job) {
     Log::Error(" CupsJob error: {}", ErrorCode(result));
     return false;
   }
-  Log::Debug(" CupsJob status: {}", result->status);
-  if (result->status != 200) {
-    return true;
-  }
-  return ReadCancelDecision(result->body);
+  return HoldsJobBack(result->status, result->body);
 }
 
 void CancelJob(const sCupsJob& job) {
