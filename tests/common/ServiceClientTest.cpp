@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "AgentStandIn.h"
+#include "LogLines.h"
 #include "IPC.h"
 #include "Json.h"
 
@@ -42,12 +43,8 @@ sCupsJob WorkedExample() {
 
 const std::string document = AgentUnix::Json::Serialize(WorkedExample());
 
-std::string Debug(const std::string& message) {
-  return "[ZRK][debug] " + std::to_string(getpid()) + message + "\n";
-}
-std::string Error(const std::string& message) {
-  return "[ZRK][error] " + std::to_string(getpid()) + message + "\n";
-}
+std::string Debug(const std::string& message) { return ZrkTest::DebugLine(getpid(), message); }
+std::string Error(const std::string& message) { return ZrkTest::ErrorLine(getpid(), message); }
 int Code(httplib::Error error) { return static_cast<int>(error); }
 
 // What one call did: its result as text, the text of a std::runtime_error it threw, and what

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "Process.h"
 
 namespace ZrkTest {
@@ -40,12 +41,5 @@ struct FilterJob {
 
 inline std::string BackupPath(const std::string& jobId) { return "/var/spool/cups/tmp/tmp-zrk-job-" + jobId; }
 
-// The whole log line the filter writes, with its process id.
-inline std::string DebugLine(int pid, const std::string& message) {
-  return "[ZRK][debug] " + std::to_string(pid) + message + "\n";
-}
-inline std::string ErrorLine(int pid, const std::string& message) {
-  return "[ZRK][error] " + std::to_string(pid) + message + "\n";
-}
 
 }  // namespace ZrkTest

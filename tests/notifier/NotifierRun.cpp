@@ -12,6 +12,7 @@
 
 #include "Constants.h"
 #include "Files.h"
+#include "LogLines.h"
 
 namespace ZrkTest {
 
@@ -46,12 +47,12 @@ bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 ExpectedLog& ExpectedLog::Debug(const std::string& message) {
-  text_ += "[ZRK][debug] " + pid_ + message + "\n";
+  text_ += DebugLine(pid_, message);
   return *this;
 }
 
 ExpectedLog& ExpectedLog::Error(const std::string& message) {
-  text_ += "[ZRK][error] " + pid_ + message + "\n";
+  text_ += ErrorLine(pid_, message);
   return *this;
 }
 

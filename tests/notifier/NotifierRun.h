@@ -30,7 +30,7 @@ bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout);
 // The standard error a run is expected to leave, line by line.
 class ExpectedLog {
  public:
-  explicit ExpectedLog(pid_t pid) : pid_(std::to_string(pid)) {}
+  explicit ExpectedLog(pid_t pid) : pid_(pid) {}
   ExpectedLog& Debug(const std::string& message);
   ExpectedLog& Error(const std::string& message);
   ExpectedLog& Start() { return Debug(" [notifier] Starting zrk-notifier"); }
@@ -43,7 +43,7 @@ class ExpectedLog {
   const std::string& Text() const { return text_; }
 
  private:
-  std::string pid_;
+  pid_t pid_;
   std::string text_;
 };
 
