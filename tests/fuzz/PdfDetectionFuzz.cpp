@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "Constants.h"
 #include "FuzzCheck.h"
 #include "InputProcessor.h"
 #include "MultiPartBuffer.h"
@@ -68,9 +67,13 @@ MultiPartBuffer Split(const std::uint8_t* data, std::size_t size) {
   return buffer;
 }
 
+// The window's size is written out here, not taken from the product's constant, so that a change
+// of either shows.
+constexpr std::size_t windowSize = 5000;
+
 bool MarkerInWindow(const MultiPartBuffer& buffer) {
   const Chunk& first = buffer.Parts.front();
-  const std::string_view window(first.data(), std::min(first.size(), AgentUnix::Constants::pdfSearchWindow));
+  const std::string_view window(first.data(), std::min(first.size(), windowSize));
   return window.find("%PDF-") != std::string_view::npos;
 }
 
