@@ -1,6 +1,7 @@
 // Jobs and printer changes under a real CUPS scheduler: the filter as the scheduler runs it, in
-// the queue's filter chain, as user lp, with the job as a spool file; the notifier started by
-// the scheduler for the subscription the library creates.
+// the queue's filter chain, as user lp (as the user who runs the tests, when that is not root),
+// with the job as a spool file; the notifier started by the scheduler for the subscription the
+// library creates.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
@@ -75,7 +76,7 @@ TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterByteForByte) {
   ASSERT_EQ(reports.size(), 1u);
   const std::string& document = reports[0].body;
   EXPECT_EQ(Member(document, "JobId"), std::to_string(job));
-  EXPECT_EQ(Member(document, "UserName"), "root");
+  EXPECT_EQ(Member(document, "UserName"), CupsScheduler::UserName()) << "the user who submitted the job";
   EXPECT_EQ(Member(document, "JobTitle"), "Quarterly report");
   EXPECT_EQ(Member(document, "PrinterName"), "Office");
   EXPECT_EQ(Member(document, "Copies"), "2");

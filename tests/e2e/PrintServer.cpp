@@ -12,8 +12,8 @@
 namespace ZrkTest {
 namespace {
 
-// Runs as root (mode 0700), so it may write the scratch folder; writes each job whole, then
-// renames it, so a test never reads half a job.
+// Runs as root (mode 0700), or as the user who runs the tests and owns the scratch folder, so
+// it may write there; writes each job whole, then renames it, so a test never reads half a job.
 std::string BackendScript(const std::string& printedFolder) {
   return "#!/bin/sh\n"
          "if [ $# -eq 0 ]; then echo 'direct zrk \"Unknown\" \"zrk test printer\"'; exit 0; fi\n"

@@ -99,6 +99,14 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
     return spec;
   }
 
+  // Run by another user than root, the namespace has no user but that one, who owns every file.
+  static bool CanRunAsNobody() {
+    ProcessSpec check;
+    check.program = "/bin/true";
+    check.arguments = {"true"};
+    return ZrkTest::Run(AsNobody(check)).exitStatus == 0;
+  }
+
   FileSeen BackupSeen() {
     std::lock_guard<std::mutex> lock(mutex_);
     return backupSeen_;
@@ -114,6 +122,9 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
 
 TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   const SpoolFaultCase& row = GetParam();
+  if (row.spool == Spool::NotWritableForTheFilter && !CanRunAsNobody()) {
+    GTEST_SKIP() << "needs root: no user nobody in this namespace to be refused a folder of root's";
+  }
   const ProcessSpec spec = Arrange(row.spool);
 
   Child child(spec);

@@ -113,19 +113,25 @@ class RegisterZrkNotifierTest : public ::testing::Test {
     scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
   }
 
-  ZrkTest::ProcessSpec CallerSpec(const std::string& user = "") const {
+  // Unprivileged: as a user who may not read what root may. As root that is user nobody; run
+  // by another user, that user without the privileges of the namespace's root.
+  ZrkTest::ProcessSpec CallerSpec(bool unprivileged = false) const {
     ZrkTest::ProcessSpec spec;
     spec.program = ZRK_CALL_REGISTER_PATH;
     spec.arguments = {"zrk-call-register", ZRK_IPP_TOOLS_PATH};
-    if (!user.empty()) spec.arguments.push_back(user);
     spec.environment = {path_, "LANG=C"};
-    return spec;
+    if (!unprivileged) return spec;
+    if (ZrkTest::CupsScheduler::RunsAsRoot()) {
+      spec.arguments.push_back("nobody");
+      return spec;
+    }
+    return ZrkTest::CupsScheduler::AsSchedulerUser(spec);
   }
 
-  Call CallRegister(const std::string& user = "") const {
+  Call CallRegister(bool unprivileged = false) const {
     Call call;
     call.startedAt = WallClockSeconds();
-    call.result = ZrkTest::Run(CallerSpec(user));
+    call.result = ZrkTest::Run(CallerSpec(unprivileged));
     return call;
   }
 
@@ -169,7 +175,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& row) {
 struct UnregisteredFile {
   const char* name;
   void (*make)();
-  const char* user;  // the user the call runs as; "" for the test's own
+  bool unprivileged;  // the call runs without the test's privileges (see CallerSpec)
 };
 void PrintTo(const UnregisteredFile& row, std::ostream* out) { *out << row.name; }
 
@@ -183,7 +189,12 @@ void OtherRecipientsOnly() {
 }
 void UpperCaseUri() { ZrkTest::WriteFile(subscriptionsPath, "Recipient ZRK-NOTIFIER://\n", 0640); }
 // Root reads any file, so this case calls the library as "nobody", who may not read this one.
-void UnreadableFile() { ZrkTest::WriteFile(subscriptionsPath, "Recipient zrk-notifier://\n", 0600); }
+// Run by another user, every file here is that user's: only a mode without read permission
+// keeps the file from the unprivileged caller.
+void UnreadableFile() {
+  ZrkTest::WriteFile(subscriptionsPath, "Recipient zrk-notifier://\n",
+                     ZrkTest::CupsScheduler::RunsAsRoot() ? 0600 : 0000);
+}
 // A folder opens but yields no text: it reads as a file without the URI.
 void FolderInPlace() { mkdir(subscriptionsPath, 0755); }
 
@@ -193,18 +204,18 @@ class RegisterZrkNotifierWithoutUri : public RegisterZrkNotifierTest,
 TEST_P(RegisterZrkNotifierWithoutUri, RequestsSubscriptionWaitsAndRestartsOnce) {
   scheduler_.Start();
   GetParam().make();
-  const Call call = CallRegister(GetParam().user);
+  const Call call = CallRegister(GetParam().unprivileged);
   ExpectRegistered(call);
   ExpectOneNotifierSubscription();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegisterZrkNotifierWithoutUri,
-    ::testing::Values(UnregisteredFile{"NoFile", NoFile, ""}, UnregisteredFile{"EmptyFile", EmptyFile, ""},
-                      UnregisteredFile{"OtherRecipientsOnly", OtherRecipientsOnly, ""},
-                      UnregisteredFile{"UpperCaseUri", UpperCaseUri, ""},
-                      UnregisteredFile{"UnreadableFile", UnreadableFile, "nobody"},
-                      UnregisteredFile{"FolderInPlace", FolderInPlace, ""}),
+    ::testing::Values(UnregisteredFile{"NoFile", NoFile, false}, UnregisteredFile{"EmptyFile", EmptyFile, false},
+                      UnregisteredFile{"OtherRecipientsOnly", OtherRecipientsOnly, false},
+                      UnregisteredFile{"UpperCaseUri", UpperCaseUri, false},
+                      UnregisteredFile{"UnreadableFile", UnreadableFile, true},
+                      UnregisteredFile{"FolderInPlace", FolderInPlace, false}),
     RowName<UnregisteredFile>);
 
 struct RegisteredFile {

@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -109,6 +111,22 @@ std::string FindClient(const std::string& name) {
   throw std::runtime_error("no CUPS client named " + name);
 }
 
+// One line of /proc/self/uid_map or gid_map: ids inside, from first, are ids outside.
+struct IdRange {
+  unsigned long inside = 0;
+  unsigned long outside = 0;
+  unsigned long count = 0;
+};
+
+// The range of the namespace's map that holds its root (id 0).
+IdRange RootRange(const std::string& mapPath) {
+  std::ifstream map(mapPath);
+  for (IdRange range; map >> range.inside >> range.outside >> range.count;) {
+    if (range.inside == 0) return range;
+  }
+  throw std::runtime_error(mapPath + " maps no root");
+}
+
 bool IsSettled(const std::string& state) {
   return state == "completed" || state == "canceled" || state == "aborted" ||
          state == "processing-stopped" || state == "pending-held";
@@ -191,7 +209,7 @@ void CupsScheduler::Start() {
   spec.program = "/usr/sbin/cupsd";
   spec.arguments = {"cupsd", "-f", "-c", cupsdConf, "-s", cupsFilesConf};
   spec.environment = {clientPath, "LANG=C"};
-  cupsd_ = std::make_unique<Child>(spec);
+  cupsd_ = std::make_unique<Child>(AsSchedulerUser(spec));
   if (WaitUntilAccepting(std::chrono::seconds(10))) return;
   cupsd_->Signal(SIGTERM);
   const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
@@ -228,7 +246,29 @@ ProcessResult CupsScheduler::Client(const std::vector<std::string>& arguments) {
   spec.program = FindClient(arguments.front());
   spec.arguments = arguments;
   spec.environment = {clientPath, "LANG=C", "CUPS_SERVER=" + SocketPath()};
-  return Run(spec);
+  return Run(AsSchedulerUser(spec));
+}
+
+bool CupsScheduler::RunsAsRoot() { return RootRange("/proc/self/uid_map").count > 1; }
+
+std::string CupsScheduler::UserName() {
+  const auto uid = static_cast<uid_t>(RunsAsRoot() ? getuid() : RootRange("/proc/self/uid_map").outside);
+  const passwd* user = getpwuid(uid);
+  if (user == nullptr) throw std::runtime_error("user " + std::to_string(uid) + " has no name");
+  return user->pw_name;
+}
+
+ProcessSpec CupsScheduler::AsSchedulerUser(ProcessSpec spec) {
+  if (RunsAsRoot()) return spec;
+  // unshare maps the ids itself and then executes the program in its own place, so the
+  // process id stays the program's and a signal sent to it reaches the program.
+  std::vector<std::string> arguments{
+      "unshare", "--user", "--map-user=" + std::to_string(RootRange("/proc/self/uid_map").outside),
+      "--map-group=" + std::to_string(RootRange("/proc/self/gid_map").outside), "--", spec.program};
+  arguments.insert(arguments.end(), spec.arguments.begin() + (spec.arguments.empty() ? 0 : 1), spec.arguments.end());
+  spec.program = "/usr/bin/unshare";
+  spec.arguments = arguments;
+  return spec;
 }
 
 int CupsScheduler::JobIdFromLpOutput(const std::string& output) {

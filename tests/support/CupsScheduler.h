@@ -17,6 +17,10 @@ namespace ZrkTest {
 // programs the scheduler may run are added to it before Start(). cupsd runs in the foreground
 // as a child of the test and listens on 127.0.0.1:631 and /run/cups/cups.sock, which libcups
 // and the CUPS clients find inside the namespace by default.
+// As root, cupsd runs as root and its filters, backends and notifiers as lp. Run by another user,
+// the namespace's root is that user and lp is not mapped, so cupsd could not start a program:
+// then cupsd, every program it starts and the CUPS clients run as that user, in a nested user
+// namespace that maps the user's own ids (see AsSchedulerUser).
 class CupsScheduler {
  public:
   CupsScheduler();
@@ -30,7 +34,8 @@ class CupsScheduler {
   // Puts a program into ServerBin under the given name: a link to an existing file, or a script
   // written from its text. When cupsd runs as root, a program and the folder that holds it must
   // belong to root and be writable by no one else, and a link's target is checked the same way.
-  // A backend with mode 0700 runs as root, with 0755 as user lp.
+  // As root, a backend with mode 0700 runs as root, with 0755 as user lp; run by another user,
+  // every program runs as that user.
   void Link(Program kind, const std::string& name, const std::string& target);
   void WriteScript(Program kind, const std::string& name, const std::string& script, mode_t mode = 0755);
   void AddFilter(const std::string& name, const std::string& target) { Link(Program::Filter, name, target); }
@@ -61,9 +66,19 @@ class CupsScheduler {
   static std::string ErrorLogPath() { return "/var/log/cups/error_log"; }
   static std::string SocketPath() { return "/run/cups/cups.sock"; }
 
-  // Runs a CUPS client (lpadmin, lp, lpstat, cancel, ...) against this scheduler.
+  // Runs a CUPS client (lpadmin, lp, lpstat, cancel, ...) against this scheduler, as the user
+  // the scheduler runs as, so jobs belong to UserName().
   // arguments[0] is the client's name; it is looked up in /usr/sbin and /usr/bin.
   static ProcessResult Client(const std::vector<std::string>& arguments);
+
+  // True when the tests run as root: the namespace then has all the system's users, lp and
+  // nobody among them. Otherwise it has one user, the one who runs the tests, seen as root.
+  static bool RunsAsRoot();
+  // The user cupsd and the clients run as: "root", or the name of the user who runs the tests.
+  static std::string UserName();
+  // The program run as that user: unchanged as root; otherwise through a nested user namespace
+  // that maps the user's own uid and gid (the program then has no privilege in this namespace).
+  static ProcessSpec AsSchedulerUser(ProcessSpec spec);
   // The job id in the answer of lp ("request id is QUEUE-7 (1 file(s))"), or -1.
   static int JobIdFromLpOutput(const std::string& output);
   // The job's state keyword as the scheduler tells it ("pending", "processing", "completed",
