@@ -19,6 +19,9 @@ inline const char* cupsChangeApi = "/api/v1/CupsChange";
 // service may ask a person before it decides.
 inline constexpr std::time_t serviceReadTimeoutSeconds = 30;
 inline constexpr std::time_t cupsJobReadTimeoutSeconds = 1200;
+// The deepest nesting of arrays and objects read in an answer of the service; a deeper answer
+// is refused unread, since the JSON reader descends one call per level and would run out of stack.
+inline constexpr std::size_t serviceAnswerNestingLimit = 512;
 
 // A job whose options carry this tag was already handled on the client side.
 inline const char* alreadyProcessedTag = "zrk-already-processed";

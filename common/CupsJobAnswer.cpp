@@ -4,17 +4,52 @@
 #include <boost/property_tree/ptree.hpp>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 
+#include "Constants.h"
 #include "Log.h"
 
 namespace AgentUnix::IPC {
 namespace {
+
+// True when arrays and objects in the text nest deeper than the limit; brackets inside strings do
+// not count. For JSON the count is exact; a text that is no JSON is refused either way, and the
+// reader never goes deeper into it than the count.
+bool NestedTooDeep(const std::string& text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > Constants::serviceAnswerNestingLimit) {
+        return true;
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
 
 // The service's decision in a status-200 answer: its top-level "Cancel" member. An answer that
 // cannot be read holds the job back.
 bool ReadCancelDecision(const std::string& body) {
   try {
     Log::Debug(" CupsJob Response: {}", body);
+    if (NestedTooDeep(body)) {
+      throw std::runtime_error(
+          fmt::format("answer nested deeper than {} levels", Constants::serviceAnswerNestingLimit));
+    }
     boost::property_tree::ptree answer;
     std::istringstream text(body);
     boost::property_tree::read_json(text, answer);

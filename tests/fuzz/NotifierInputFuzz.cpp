@@ -3,6 +3,10 @@
 // each event to ProcessEvent; the report to the service is replaced by a counter. The loop must
 // end (status 0, after one IPP_IDLE or IPP_ERROR line), and the count must be exactly the number
 // of messages whose event keyword names a printer change, as found by reading the same bytes here.
+// Leaks of a message are found by the leak check that libFuzzer runs after an input.
+// The seeds are event notifications encoded with libcups as tests/notifier/Notifications.cpp
+// encodes them: single and successive events, no event, the event under another value tag,
+// two event values, and a message cut short.
 #include <cups/ipp.h>
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,7 +1,15 @@
 // The service's answer to the job report, arbitrary status and body, through the decision that
-// IPC::CupsJob takes on it. Input: the status in decimal, a line feed, then the body.
+// IPC::CupsJob takes on it (IPC::HoldsJobBack). Input: the status in decimal, a line feed, then
+// the body; an input without such a first line is passed over. No exception may escape; the job
+// is held back for every status but 200, and for status 200 unless the body is JSON, nested no
+// deeper than the limit, whose top-level "Cancel" reads as false with Boost.PropertyTree's
+// get_value<bool>; the log holds the status line, for status 200 the body line, and an error line
+// exactly when no decision was read.
+#include <unistd.h>
+
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +19,15 @@
 #include <string>
 #include <string_view>
 
+#include "Constants.h"
 #include "CupsJobAnswer.h"
 #include "FuzzCheck.h"
 
 namespace {
 
 using ZrkFuzz::Check;
+
+constexpr std::size_t nestingLimit = AgentUnix::Constants::serviceAnswerNestingLimit;
 
 // The top-level "Cancel" of a JSON answer read as a boolean; nothing when the body is no JSON,
 // has no such member, or its value reads as no boolean.
@@ -36,15 +47,39 @@ std::optional<bool> CancelValue(const std::string& body) {
   }
 }
 
+// The deepest nesting of arrays and objects outside strings.
+std::size_t Nesting(std::string_view body) {
+  const auto stringEnd = [body](std::size_t at) {
+    for (++at; at < body.size() && body[at] != '"'; ++at) {
+      at += body[at] == '\\' ? 1 : 0;
+    }
+    return at;
+  };
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  for (std::size_t at = 0; at < body.size(); ++at) {
+    const char c = body[at];
+    if (c == '"') {
+      at = stringEnd(at);
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+enum class ErrorLine { none, libraryMessage, tooDeep };
+
 std::string LogLine(const char* level, const std::string& message) {
   return level + std::to_string(getpid()) + message + "\n";
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The status line always; for status 200 the body, then an error line exactly when the answer
-// gives no decision.
-void CheckLog(const std::string& log, int status, const std::string& body, bool unreadable) {
+// The status line always; for status 200 the body, then the error line, if any.
+void CheckLog(const std::string& log, int status, const std::string& body, ErrorLine error) {
   const auto show = [&] { return "log:\n" + log; };
   const std::string statusLine = LogLine("[ZRK][debug] ", " CupsJob status: " + std::to_string(status));
   if (status != 200) {
@@ -54,7 +89,11 @@ void CheckLog(const std::string& log, int status, const std::string& body, bool 
   const std::string bodyLines = statusLine + LogLine("[ZRK][debug] ", " CupsJob Response: " + body);
   Check(StartsWith(log, bodyLines), "status 200 logs the status, then the body", show);
   const std::string_view rest = std::string_view(log).substr(bodyLines.size());
-  if (unreadable) {
+  if (error == ErrorLine::tooDeep) {
+    const std::string line = LogLine("[ZRK][error] ", " CupsJob error: answer nested deeper than " +
+                                                          std::to_string(nestingLimit) + " levels");
+    Check(rest == line, "an answer nested too deep logs that", show);
+  } else if (error == ErrorLine::libraryMessage) {
     const std::string errorStart = LogLine("[ZRK][error] ", " CupsJob error: ");
     Check(StartsWith(rest, errorStart.substr(0, errorStart.size() - 1)) && rest.find('\n') == rest.size() - 1,
           "a status-200 answer without a decision logs one error line", show);
@@ -88,10 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(false, "no exception escapes", [&] { return std::string(escaped.what()); });
   }
 
-  const std::optional<bool> cancel = CancelValue(body);
+  // Deeper answers are refused unread, so the reader here runs out of stack on none of them.
+  const bool tooDeep = status == 200 && Nesting(body) > nestingLimit;
+  const std::optional<bool> cancel = status == 200 && !tooDeep ? CancelValue(body) : std::nullopt;
   const bool expected = status != 200 || cancel != false;
   Check(heldBack == expected, "held back unless status 200 and \"Cancel\" reads as false",
         [&] { return "status " + std::to_string(status) + ", body:\n" + body; });
-  CheckLog(log, status, body, !cancel.has_value());
+  CheckLog(log, status, body, tooDeep ? ErrorLine::tooDeep : cancel ? ErrorLine::none : ErrorLine::libraryMessage);
   return 0;
 }

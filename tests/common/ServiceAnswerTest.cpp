@@ -1,0 +1,86 @@
+// Answers of the service to the job report whose JSON nests arrays or objects very deeply, over
+// real HTTP against the stand-in service. The JSON reader descends one call per level, so such
+// an answer once ran the filter out of stack; now a nesting deeper than the limit is refused
+// unread and holds the job back, and anything up to the limit is read as before.
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AgentStandIn.h"
+#include "Constants.h"
+#include "IPC.h"
+#include "Json.h"
+
+namespace {
+
+using AgentUnix::sCupsJob;
+using ZrkTest::AgentStandIn;
+using ZrkTest::Answer;
+
+constexpr std::size_t limit = AgentUnix::Constants::serviceAnswerNestingLimit;
+
+sCupsJob Job() {
+  setenv("PRINTER", "Office", 1);
+  std::vector<const char*> argv{"zrk-filter", "42", "alice", "report", "1", "", nullptr};
+  return sCupsJob(const_cast<char**>(argv.data()));
+}
+
+std::string Line(const char* level, const std::string& message) {
+  return level + std::to_string(getpid()) + message + "\n";
+}
+
+// {"Cancel":false,"Deep":[[...]]} with the whole answer nested depth levels deep.
+std::string NestedAnswer(std::size_t depth) {
+  return R"({"Cancel":false,"Deep":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+struct DeepCase {
+  const char* name;
+  std::string body;
+  bool heldBack;
+  bool refusedAsTooDeep;
+};
+
+std::string PrintName(const testing::TestParamInfo<DeepCase>& info) { return info.param.name; }
+void PrintTo(const DeepCase& row, std::ostream* out) { *out << row.name; }
+
+class DeepAnswer : public testing::TestWithParam<DeepCase> {};
+
+TEST_P(DeepAnswer, IsReadUpToTheLimitAndRefusedBeyond) {
+  const DeepCase& row = GetParam();
+  AgentStandIn service;
+  service.SetAnswer("/api/v1/CupsJob", Answer::Json(row.body));
+  const sCupsJob job = Job();
+  testing::internal::CaptureStderr();
+  const bool heldBack = AgentUnix::IPC::CupsJob(job);
+  const std::string log = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(heldBack, row.heldBack);
+  std::string expected = Line("[ZRK][debug] ", " POST /api/v1/CupsJob: " + AgentUnix::Json::Serialize(job)) +
+                         Line("[ZRK][debug] ", " CupsJob status: 200") +
+                         Line("[ZRK][debug] ", " CupsJob Response: " + row.body);
+  if (row.refusedAsTooDeep) {
+    expected += Line("[ZRK][error] ", " CupsJob error: answer nested deeper than " + std::to_string(limit) + " levels");
+  }
+  EXPECT_TRUE(log == expected) << "the log differs from the expected lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeepAnswer,
+    testing::Values(DeepCase{"ArraysAMillionDeep", R"({"Cancel":)" + std::string(1000000, '['), true, true},
+                    DeepCase{"ObjectsAHundredThousandDeep", [] {
+                               std::string body;
+                               for (int level = 0; level < 100000; ++level) body += R"({"Cancel":)";
+                               return body;
+                             }(), true, true},
+                    DeepCase{"AtTheLimit", NestedAnswer(limit), false, false},
+                    DeepCase{"OneBeyondTheLimit", NestedAnswer(limit + 1), true, true},
+                    DeepCase{"BracketsInStringsDoNotCount",
+                             R"({"Cancel":false,"Text":")" + std::string(2 * limit, '[') + R"(\"["})", false,
+                             false}),
+    PrintName);
+
+}  // namespace
