@@ -161,48 +161,6 @@ void CupsScheduler::WriteScript(Program kind, const std::string& name, const std
   WriteFile(path, script, mode);
 }
 
-ProcessResult CupsScheduler::AddQueue(const std::string& name, const std::string& deviceUri,
-                                      const std::string& ppd) const {
-  const std::string ppdPath = ScratchFolder() + "/" + name + ".ppd";
-  WriteFile(ppdPath, ppd, 0644);
-  return Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ppdPath});
-}
-
-std::string CupsScheduler::PpdWithFilter(const std::string& cupsFilter2) {
-  return "*PPD-Adobe: \"4.3\"\n"
-         "*FormatVersion: \"4.3\"\n"
-         "*FileVersion: \"1.0\"\n"
-         "*LanguageVersion: English\n"
-         "*LanguageEncoding: ISOLatin1\n"
-         "*PCFileName: \"ZRKTEST.PPD\"\n"
-         "*Manufacturer: \"Test\"\n"
-         "*Product: \"(Test)\"\n"
-         "*ModelName: \"Test Printer\"\n"
-         "*ShortNickName: \"Test Printer\"\n"
-         "*NickName: \"Test Printer\"\n"
-         "*PSVersion: \"(3010.000) 0\"\n"
-         "*LanguageLevel: \"3\"\n"
-         "*ColorDevice: True\n"
-         "*DefaultColorSpace: RGB\n"
-         "*FileSystem: False\n"
-         "*Throughput: \"1\"\n"
-         "*LandscapeOrientation: Plus90\n"
-         "*TTRasterizer: Type42\n"
-         "*cupsFilter2: \"" + cupsFilter2 + "\"\n"
-         "*OpenUI *PageSize/Media Size: PickOne\n"
-         "*DefaultPageSize: A4\n"
-         "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-         "*CloseUI: *PageSize\n"
-         "*OpenUI *PageRegion: PickOne\n"
-         "*DefaultPageRegion: A4\n"
-         "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-         "*CloseUI: *PageRegion\n"
-         "*DefaultImageableArea: A4\n"
-         "*ImageableArea A4/A4: \"0 0 595 842\"\n"
-         "*DefaultPaperDimension: A4\n"
-         "*PaperDimension A4/A4: \"595 842\"\n";
-}
-
 void CupsScheduler::Start() {
   if (cupsd_) return;
   ProcessSpec spec;

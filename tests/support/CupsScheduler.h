@@ -47,13 +47,6 @@ class CupsScheduler {
     WriteScript(Program::Backend, name, script, mode);
   }
 
-  // Adds an enabled queue that accepts jobs: lpadmin -p NAME -E -v DEVICE_URI -P (the PPD text).
-  // Returns lpadmin's result; it warns that drivers are deprecated and exits 0.
-  ProcessResult AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd) const;
-  // A small PPD whose filter chain is the one cupsFilter2 line given, for example
-  // "application/pdf application/vnd.cups-zrk 0 zrk-filter".
-  static std::string PpdWithFilter(const std::string& cupsFilter2);
-
   // Starts cupsd and returns once it accepts connections; throws, with its output and error_log,
   // if it does not.
   void Start();
