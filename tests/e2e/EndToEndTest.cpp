@@ -24,16 +24,6 @@ const char* const billingExists = "/api/v1/BillingExists";
 const char* const cupsJob = "/api/v1/CupsJob";
 const char* const cupsChange = "/api/v1/CupsChange";
 
-std::string Member(const std::string& document, const std::string& key) {
-  const std::string start = "\"" + key + "\":\"";
-  const auto from = document.find(start);
-  if (from == std::string::npos) return "";
-  const auto to = document.find('"', from + start.size());
-  std::string value = document.substr(from + start.size(), to - from - start.size());
-  for (std::size_t at; (at = value.find("\\/")) != std::string::npos;) value.replace(at, 2, "/");
-  return value;
-}
-
 class EndToEndTest : public ::testing::Test {
  protected:
   EndToEndTest() {
@@ -42,9 +32,9 @@ class EndToEndTest : public ::testing::Test {
     // What the backup held while the service was deciding, by job id.
     server.agent.OnRequest([this](const ReceivedRequest& request) {
       if (request.path != cupsJob) return;
-      const std::string path = Member(request.body, "CupsPdfPath");
+      const std::string path = DocumentMember(request.body, "CupsPdfPath");
       std::lock_guard<std::mutex> lock(mutex);
-      backups[Member(request.body, "JobId")] = Exists(path) ? ReadFile(path) : "(missing)";
+      backups[DocumentMember(request.body, "JobId")] = Exists(path) ? ReadFile(path) : "(missing)";
     });
     pdf = SamplePdf("zrk end to end");
     pdfFile = ScratchFolder() + "/report.pdf";
@@ -75,15 +65,15 @@ TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterByteForByte) {
   const auto reports = server.agent.RequestsTo(cupsJob);
   ASSERT_EQ(reports.size(), 1u);
   const std::string& document = reports[0].body;
-  EXPECT_EQ(Member(document, "JobId"), std::to_string(job));
-  EXPECT_EQ(Member(document, "UserName"), CupsScheduler::UserName()) << "the user who submitted the job";
-  EXPECT_EQ(Member(document, "JobTitle"), "Quarterly report");
-  EXPECT_EQ(Member(document, "PrinterName"), "Office");
-  EXPECT_EQ(Member(document, "Copies"), "2");
-  EXPECT_THAT(Member(document, "AdditionalOptions"), HasSubstr("media=A4"));
-  EXPECT_EQ(Member(document, "CupsPdfPath"), "/var/spool/cups/tmp/tmp-zrk-job-" + std::to_string(job));
+  EXPECT_EQ(DocumentMember(document, "JobId"), std::to_string(job));
+  EXPECT_EQ(DocumentMember(document, "UserName"), CupsScheduler::UserName()) << "the user who submitted the job";
+  EXPECT_EQ(DocumentMember(document, "JobTitle"), "Quarterly report");
+  EXPECT_EQ(DocumentMember(document, "PrinterName"), "Office");
+  EXPECT_EQ(DocumentMember(document, "Copies"), "2");
+  EXPECT_THAT(DocumentMember(document, "AdditionalOptions"), HasSubstr("media=A4"));
+  EXPECT_EQ(DocumentMember(document, "CupsPdfPath"), BackupPath(std::to_string(job)));
   EXPECT_EQ(BackupSeen(job), pdf) << "the backup holds the job while the service decides";
-  EXPECT_FALSE(Exists(Member(document, "CupsPdfPath"))) << "and is gone afterwards";
+  EXPECT_FALSE(Exists(DocumentMember(document, "CupsPdfPath"))) << "and is gone afterwards";
 }
 
 TEST_F(EndToEndTest, HeldBackJobCancelledDuringTheWaitEndsAtOnce) {
@@ -103,7 +93,7 @@ TEST_F(EndToEndTest, HeldBackJobCancelledDuringTheWaitEndsAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 3s) << "the filter ends at once";
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.Printed(job).value_or(""), ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile("/var/spool/cups/tmp/tmp-zrk-job-" + std::to_string(job)), pdf) << "the backup stays";
+  EXPECT_EQ(ReadFile(BackupPath(std::to_string(job))), pdf) << "the backup stays";
 }
 
 TEST_F(EndToEndTest, HeldBackJobNotCancelledStopsAsAFailedFilter) {
@@ -112,7 +102,7 @@ TEST_F(EndToEndTest, HeldBackJobNotCancelledStopsAsAFailedFilter) {
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job, 40s), "processing-stopped");
   EXPECT_THAT(server.Printed(job).value_or(""), ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile("/var/spool/cups/tmp/tmp-zrk-job-" + std::to_string(job)), pdf);
+  EXPECT_EQ(ReadFile(BackupPath(std::to_string(job))), pdf);
 }
 
 TEST_F(EndToEndTest, JobsThatAreNotTheAgentsReachThePrinterUnchanged) {
@@ -157,11 +147,11 @@ TEST_F(EndToEndTest, TwentyJobsAtOnceOnTwoQueuesAreEachReportedOnceAndPrintedInt
     EXPECT_EQ(server.Printed(job), sent[job]) << "job " << job;
   }
   std::map<std::string, int> reported;
-  for (const auto& request : server.agent.RequestsTo(cupsJob)) ++reported[Member(request.body, "JobId")];
+  for (const auto& request : server.agent.RequestsTo(cupsJob)) ++reported[DocumentMember(request.body, "JobId")];
   EXPECT_EQ(reported.size(), jobs.size());
   for (const int job : jobs) EXPECT_EQ(reported[std::to_string(job)], 1) << "job " << job;
   for (const int job : jobs) {
-    EXPECT_FALSE(Exists("/var/spool/cups/tmp/tmp-zrk-job-" + std::to_string(job)));
+    EXPECT_FALSE(Exists(BackupPath(std::to_string(job))));
   }
 }
 

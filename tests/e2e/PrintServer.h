@@ -30,6 +30,10 @@ class PrintServer {
   std::string printedFolder_;
 };
 
+// The text of a string member of a job document, its escaped slashes undone; empty when absent.
+// Enough for the documents the filter writes, whose values hold no escaped quotes in these tests.
+std::string DocumentMember(const std::string& document, const std::string& key);
+
 // The numbers of the running zrk-filter processes (this namespace has its own process ids).
 std::vector<int> RunningFilters();
 

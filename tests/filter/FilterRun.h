@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Files.h"
 #include "LogLines.h"
 #include "Process.h"
 
@@ -38,8 +39,5 @@ struct FilterJob {
     return spec;
   }
 };
-
-inline std::string BackupPath(const std::string& jobId) { return "/var/spool/cups/tmp/tmp-zrk-job-" + jobId; }
-
 
 }  // namespace ZrkTest

@@ -21,7 +21,6 @@ struct ReceivedRequest {
   std::multimap<std::string, std::string> params;  // the query, decoded by the HTTP library
   std::string body;
   int remotePort = 0;  // the client's side of the connection; a new port means a new connection
-  bool HasHeader(const std::string& name) const { return headers.count(name) > 0; }
   std::string Header(const std::string& name) const;
 };
 

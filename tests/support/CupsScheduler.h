@@ -39,7 +39,6 @@ class CupsScheduler {
   void Link(Program kind, const std::string& name, const std::string& target);
   void WriteScript(Program kind, const std::string& name, const std::string& script, mode_t mode = 0755);
   void AddFilter(const std::string& name, const std::string& target) { Link(Program::Filter, name, target); }
-  void AddBackend(const std::string& name, const std::string& target) { Link(Program::Backend, name, target); }
   void AddNotifier(const std::string& name, const std::string& target) {
     Link(Program::Notifier, name, target);
   }
@@ -53,7 +52,6 @@ class CupsScheduler {
   // Stops cupsd (SIGTERM) and waits for its end. Does nothing when it is not running.
   void Stop();
   void Restart();
-  bool Running() const { return cupsd_ != nullptr; }
 
   std::string ServerBin() const { return serverBin_; }
   static std::string ErrorLogPath() { return "/var/log/cups/error_log"; }

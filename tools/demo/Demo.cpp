@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
   server.agent.OnRequest([&](const ReceivedRequest& request) {
     if (request.path != cupsJob) return;
     std::lock_guard<std::mutex> lock(mutex);
-    const auto from = request.body.find("tmp-zrk-job-");
-    backupPath = "/var/spool/cups/tmp/" + request.body.substr(from, request.body.find('"', from) - from);
+    backupPath = DocumentMember(request.body, "CupsPdfPath");
     backupWhileDeciding = DescribeWithMode(backupPath);
   });
 
