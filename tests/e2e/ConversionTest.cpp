@@ -105,15 +105,16 @@ using QueueTest = PrintServerTest;
 // collated or not, so no page is counted twice.
 TEST_F(QueueTest, CopiesStayWithThePrinter) {
   const std::string file = Document("three.pdf", SamplePdf("copied", 3));
-  for (const std::string collate : {"true", "false"}) {
-    const int job = server.Print("Office", file, {"-n", "2", "-o", "collate=" + collate});
+  for (const std::string collation :
+       {"collate=true", "collate=false", "multiple-document-handling=separate-documents-collated-copies"}) {
+    const int job = server.Print("Office", file, {"-n", "2", "-o", collation});
 
-    ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed") << "collate=" << collate;
-    EXPECT_EQ(PdfPageCount(server.Printed(job).value_or("")), 3) << "collate=" << collate;
+    ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed") << collation;
+    EXPECT_EQ(PdfPageCount(server.Printed(job).value_or("")), 3) << collation;
     const auto reports = ReportsOf(job);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(DocumentMember(reports[0], "Copies"), "2");
-    EXPECT_EQ(server.BackupDuringReport(job)->content, server.Printed(job));
+    ASSERT_EQ(reports.size(), 1u) << collation;
+    EXPECT_EQ(DocumentMember(reports[0], "Copies"), "2") << collation;
+    EXPECT_EQ(server.BackupDuringReport(job)->content, server.Printed(job)) << collation;
   }
 }
 

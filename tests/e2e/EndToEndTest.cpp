@@ -92,6 +92,35 @@ TEST_F(EndToEndTest, HeldBackJobNotCancelledStopsAsAFailedFilter) {
   ExpectTheSamplePrinted(ReadFile(BackupPath(std::to_string(job))), "zrk end to end");
 }
 
+// The scheduler empties its temporary folder whenever it starts: a held-back job's backup is the
+// service's to copy before then, even once the job is cancelled.
+TEST_F(EndToEndTest, HeldBackJobsBackupLastsOnlyUntilTheSchedulerStartsAgain) {
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
+  const int job = server.Print("Office", pdfFile);
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
+  ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(job)}).exitStatus, 0);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
+  ASSERT_TRUE(Exists(BackupPath(std::to_string(job))));
+
+  server.scheduler.Restart();
+
+  EXPECT_FALSE(Exists(BackupPath(std::to_string(job))));
+}
+
+// A held-back job that nobody cancelled is still processing when the scheduler stops: the next
+// scheduler runs it again from the start, and the filter reports it a second time.
+TEST_F(EndToEndTest, HeldBackJobLeftWaitingIsReportedAgainAfterTheSchedulerStartsAgain) {
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
+  const int job = server.Print("Office", pdfFile);
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
+
+  server.scheduler.Restart();
+
+  EXPECT_TRUE(server.agent.WaitForRequests(cupsJobApi, 2, 20s));
+  EXPECT_EQ(ReportsOf(job).size(), 2u);
+  EXPECT_EQ(server.agent.RequestsTo(billingExistsApi).size(), 2u) << "the service is asked first, as for any job";
+}
+
 // Data that is not a PDF when it reaches the filter (declared as already prepared for the
 // printer, so no converter runs), and a queue whose device is not the agent's.
 TEST_F(EndToEndTest, JobsThatAreNotTheAgentsReachThePrinterUnchanged) {

@@ -43,6 +43,8 @@ PrintServer::PrintServer() : printedFolder_(ScratchFolder() + "/printed") {
   scheduler.Start();
 }
 
+PrintServer::~PrintServer() { agent.Stop(); }
+
 void PrintServer::RecordBackup(const ReceivedRequest& request) {
   if (request.path != "/api/v1/CupsJob") return;
   BackupSeen backup;

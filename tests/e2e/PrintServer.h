@@ -28,6 +28,11 @@ struct BackupSeen {
 class PrintServer {
  public:
   PrintServer();
+  // Stops the stand-in first: its request hook uses the members below, and the scheduler may
+  // still be running a job that calls it.
+  ~PrintServer();
+  PrintServer(const PrintServer&) = delete;
+  PrintServer& operator=(const PrintServer&) = delete;
 
   // Creates an enabled queue that runs zrk-filter in front of the backend.
   void AddQueue(const std::string& name, const std::string& deviceUri);
