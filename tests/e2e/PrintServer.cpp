@@ -46,7 +46,7 @@ PrintServer::PrintServer() : printedFolder_(ScratchFolder() + "/printed") {
 PrintServer::~PrintServer() { agent.Stop(); }
 
 void PrintServer::RecordBackup(const ReceivedRequest& request) {
-  if (request.path != "/api/v1/CupsJob") return;
+  if (request.path != cupsJobApi) return;
   BackupSeen backup;
   backup.path = DocumentMember(request.body, "CupsPdfPath");
   backup.mode = Permissions(backup.path);

@@ -13,6 +13,11 @@
 
 namespace ZrkTest {
 
+// The paths of the agent service's requests the filter and the notifier make.
+inline const char* const billingExistsApi = "/api/v1/BillingExists";
+inline const char* const cupsJobApi = "/api/v1/CupsJob";
+inline const char* const cupsChangeApi = "/api/v1/CupsChange";
+
 // The backup of a job as it was while the service decided about the job.
 struct BackupSeen {
   std::string path;                    // the job document's CupsPdfPath

@@ -10,11 +10,6 @@
 
 namespace ZrkTest {
 
-// The requests of the agent service the filter and the notifier make.
-inline const char* const billingExistsApi = "/api/v1/BillingExists";
-inline const char* const cupsJobApi = "/api/v1/CupsJob";
-inline const char* const cupsChangeApi = "/api/v1/CupsChange";
-
 // A print server with a zrk:// queue "Office", whose service does not know any job yet and lets
 // every reported job go on.
 class PrintServerTest : public ::testing::Test {

@@ -20,9 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
-
 std::string Sha256(const std::string& path) {
   std::string digest;
   if (FILE* pipe = popen(("sha256sum '" + path + "'").c_str(), "r")) {
@@ -85,8 +82,8 @@ int main(int argc, char** argv) {
   Line("scheduler", "private cupsd; queue Office on zrk://office; filter chain: pdftopdf, zrk-filter, then the zrk backend");
 
   const std::string answer = hold ? R"({"Cancel":true})" : R"({"Cancel":false})";
-  server.agent.SetAnswer(billingExists, Answer::Status(404));
-  server.agent.SetAnswer(cupsJob, Answer::Json(answer));
+  server.agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(answer));
 
   const std::string pdf = ScratchFolder() + "/demo-report.pdf";
   WriteFile(pdf, SamplePdf("A report printed through the zrk print agent"));
@@ -94,14 +91,14 @@ int main(int argc, char** argv) {
   Line("printing", "lp -d Office -t \"Demo report\" demo-report.pdf (" + Describe(pdf) + ") -> job " +
                        std::to_string(job));
 
-  if (!server.agent.WaitForRequests(cupsJob, 1, 20s)) {
+  if (!server.agent.WaitForRequests(cupsJobApi, 1, 20s)) {
     std::cerr << "the filter did not report the job; see /var/log/cups/error_log" << std::endl;
     return 1;
   }
   for (const auto& request : server.agent.Requests()) {
     Line("service <-", request.method + " " + request.target);
-    if (request.path == billingExists) Line("service ->", "404: the job is not known yet, so the filter reports it");
-    if (request.path == cupsJob) Line("", "job document: " + request.body.substr(0, request.body.size() - 1));
+    if (request.path == billingExistsApi) Line("service ->", "404: the job is not known yet, so the filter reports it");
+    if (request.path == cupsJobApi) Line("", "job document: " + request.body.substr(0, request.body.size() - 1));
   }
   const std::optional<BackupSeen> backup = BackupOnceRecorded(server, job);
   const std::string backupPath = backup ? backup->path : "";
