@@ -8,11 +8,12 @@
 
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <thread>
 
 #include "Files.h"
+#include "PdfContent.h"
 #include "PrintServer.h"
+#include "PrintServerTest.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -20,49 +21,32 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
-const char* const cupsChange = "/api/v1/CupsChange";
-
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public PrintServerTest {
  protected:
-  EndToEndTest() {
-    server.agent.SetAnswer(billingExists, Answer::Status(404));
-    server.agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
-    // What the backup held while the service was deciding, by job id.
-    server.agent.OnRequest([this](const ReceivedRequest& request) {
-      if (request.path != cupsJob) return;
-      const std::string path = DocumentMember(request.body, "CupsPdfPath");
-      std::lock_guard<std::mutex> lock(mutex);
-      backups[DocumentMember(request.body, "JobId")] = Exists(path) ? ReadFile(path) : "(missing)";
-    });
-    pdf = SamplePdf("zrk end to end");
-    pdfFile = ScratchFolder() + "/report.pdf";
-    WriteFile(pdfFile, pdf);
-    server.AddQueue("Office", "zrk://office");
+  EndToEndTest() : pdf(SamplePdf("zrk end to end")), pdfFile(Document("report.pdf", pdf)) {}
+
+  // What reached the printer is a PDF with the sample's one page.
+  static void ExpectTheSamplePrinted(const std::optional<std::string>& printed, const std::string& text) {
+    ASSERT_TRUE(printed.has_value());
+    EXPECT_EQ(PdfPageCount(*printed), 1);
+    EXPECT_THAT(PdfText(*printed), HasSubstr(text));
   }
 
-  std::string BackupSeen(int jobId) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return backups[std::to_string(jobId)];
-  }
-
-  PrintServer server;
-  std::string pdf;
-  std::string pdfFile;
-  std::mutex mutex;
-  std::map<std::string, std::string> backups;
+  const std::string pdf;
+  const std::string pdfFile;
 };
 
-TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterByteForByte) {
+// The job reaches the printer as the converters made it, and the backup the service read while
+// deciding holds exactly those bytes.
+TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterAsTheServiceSawIt) {
   const int job = server.Print("Office", pdfFile, {"-t", "Quarterly report", "-n", "2", "-o", "media=A4"});
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
-  EXPECT_EQ(server.Printed(job), pdf);
-  const auto billing = server.agent.RequestsTo(billingExists);
+  ExpectTheSamplePrinted(server.Printed(job), "zrk end to end");
+  const auto billing = server.agent.RequestsTo(billingExistsApi);
   ASSERT_EQ(billing.size(), 1u);
   EXPECT_EQ(billing[0].target, "/api/v1/BillingExists?jobId=" + std::to_string(job));
-  const auto reports = server.agent.RequestsTo(cupsJob);
+  const auto reports = server.agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u);
   const std::string& document = reports[0].body;
   EXPECT_EQ(DocumentMember(document, "JobId"), std::to_string(job));
@@ -72,14 +56,16 @@ TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterByteForByte) {
   EXPECT_EQ(DocumentMember(document, "Copies"), "2");
   EXPECT_THAT(DocumentMember(document, "AdditionalOptions"), HasSubstr("media=A4"));
   EXPECT_EQ(DocumentMember(document, "CupsPdfPath"), BackupPath(std::to_string(job)));
-  EXPECT_EQ(BackupSeen(job), pdf) << "the backup holds the job while the service decides";
+  const auto backup = server.BackupDuringReport(job);
+  ASSERT_TRUE(backup.has_value());
+  EXPECT_EQ(backup->content, server.Printed(job)) << "the backup holds the job while the service decides";
   EXPECT_FALSE(Exists(DocumentMember(document, "CupsPdfPath"))) << "and is gone afterwards";
 }
 
 TEST_F(EndToEndTest, HeldBackJobCancelledDuringTheWaitEndsAtOnce) {
-  server.agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":true})"));
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
   const int job = server.Print("Office", pdfFile);
-  ASSERT_TRUE(server.agent.WaitForRequests(cupsJob, 1, 20s));
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
   std::this_thread::sleep_for(500ms);  // the filter is in its wait now
   ASSERT_FALSE(RunningFilters().empty());
 
@@ -93,31 +79,62 @@ TEST_F(EndToEndTest, HeldBackJobCancelledDuringTheWaitEndsAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 3s) << "the filter ends at once";
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.Printed(job).value_or(""), ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile(BackupPath(std::to_string(job))), pdf) << "the backup stays";
+  ExpectTheSamplePrinted(ReadFile(BackupPath(std::to_string(job))), "zrk end to end");
+  EXPECT_EQ(ReadFile(BackupPath(std::to_string(job))), server.BackupDuringReport(job)->content) << "the backup stays";
 }
 
 TEST_F(EndToEndTest, HeldBackJobNotCancelledStopsAsAFailedFilter) {
-  server.agent.SetAnswer(cupsJob, Answer::Status(403));
+  server.agent.SetAnswer(cupsJobApi, Answer::Status(403));
   const int job = server.Print("Office", pdfFile);
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job, 40s), "processing-stopped");
   EXPECT_THAT(server.Printed(job).value_or(""), ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile(BackupPath(std::to_string(job))), pdf);
+  ExpectTheSamplePrinted(ReadFile(BackupPath(std::to_string(job))), "zrk end to end");
 }
 
+// The scheduler empties its temporary folder whenever it starts: a held-back job's backup is the
+// service's to copy before then, even once the job is cancelled.
+TEST_F(EndToEndTest, HeldBackJobsBackupLastsOnlyUntilTheSchedulerStartsAgain) {
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
+  const int job = server.Print("Office", pdfFile);
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
+  ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(job)}).exitStatus, 0);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
+  ASSERT_TRUE(Exists(BackupPath(std::to_string(job))));
+
+  server.scheduler.Restart();
+
+  EXPECT_FALSE(Exists(BackupPath(std::to_string(job))));
+}
+
+// A held-back job that nobody cancelled is still processing when the scheduler stops: the next
+// scheduler runs it again from the start, and the filter reports it a second time.
+TEST_F(EndToEndTest, HeldBackJobLeftWaitingIsReportedAgainAfterTheSchedulerStartsAgain) {
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
+  const int job = server.Print("Office", pdfFile);
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
+
+  server.scheduler.Restart();
+
+  EXPECT_TRUE(server.agent.WaitForRequests(cupsJobApi, 2, 20s));
+  EXPECT_EQ(ReportsOf(job).size(), 2u);
+  EXPECT_EQ(server.agent.RequestsTo(billingExistsApi).size(), 2u) << "the service is asked first, as for any job";
+}
+
+// Data that is not a PDF when it reaches the filter (declared as already prepared for the
+// printer, so no converter runs), and a queue whose device is not the agent's.
 TEST_F(EndToEndTest, JobsThatAreNotTheAgentsReachThePrinterUnchanged) {
   server.AddQueue("Elsewhere", "zrk:/office-without-the-agent");
   const std::string text = "plain text, not a PDF\n";
-  const std::string textFile = ScratchFolder() + "/notes.txt";
-  WriteFile(textFile, text);
+  const std::string textFile = Document("notes.txt", text);
 
-  const int notPdf = server.Print("Office", textFile, {"-o", "document-format=application/pdf"});
+  const int notPdf = server.Print("Office", textFile, {"-o", "document-format=application/vnd.cups-pdf"});
   const int foreignQueue = server.Print("Elsewhere", pdfFile);
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(notPdf), "completed");
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(foreignQueue), "completed");
   EXPECT_EQ(server.Printed(notPdf), text);
-  EXPECT_EQ(server.Printed(foreignQueue), pdf);
+  ExpectTheSamplePrinted(server.Printed(foreignQueue), "zrk end to end");
   EXPECT_TRUE(server.agent.Requests().empty());
 }
 
@@ -126,7 +143,7 @@ TEST_F(EndToEndTest, JobPassesWhileTheServiceIsDown) {
   const int job = server.Print("Office", pdfFile);
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
-  EXPECT_EQ(server.Printed(job), pdf);
+  ExpectTheSamplePrinted(server.Printed(job), "zrk end to end");
 }
 
 TEST_F(EndToEndTest, TwentyJobsAtOnceOnTwoQueuesAreEachReportedOnceAndPrintedIntact) {
@@ -134,20 +151,21 @@ TEST_F(EndToEndTest, TwentyJobsAtOnceOnTwoQueuesAreEachReportedOnceAndPrintedInt
   std::vector<int> jobs;
   std::map<int, std::string> sent;
   for (int i = 0; i < 20; ++i) {
-    const std::string document = SamplePdf("job number " + std::to_string(i));
-    const std::string file = ScratchFolder() + "/job" + std::to_string(i) + ".pdf";
-    WriteFile(file, document);
-    const int job = server.Print(i % 2 == 0 ? "Office" : "Lab", file);
+    const std::string text = "job number " + std::to_string(i);
+    const int job = server.Print(i % 2 == 0 ? "Office" : "Lab", Document("job" + std::to_string(i) + ".pdf", SamplePdf(text)));
     jobs.push_back(job);
-    sent[job] = document;
+    sent[job] = text;
   }
 
   for (const int job : jobs) {
     EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job, 60s), "completed") << "job " << job;
-    EXPECT_EQ(server.Printed(job), sent[job]) << "job " << job;
+    ExpectTheSamplePrinted(server.Printed(job), sent[job]);
+    const auto backup = server.BackupDuringReport(job);
+    ASSERT_TRUE(backup.has_value()) << "job " << job;
+    EXPECT_EQ(backup->content, server.Printed(job)) << "job " << job;
   }
   std::map<std::string, int> reported;
-  for (const auto& request : server.agent.RequestsTo(cupsJob)) ++reported[DocumentMember(request.body, "JobId")];
+  for (const auto& request : server.agent.RequestsTo(cupsJobApi)) ++reported[DocumentMember(request.body, "JobId")];
   EXPECT_EQ(reported.size(), jobs.size());
   for (const int job : jobs) EXPECT_EQ(reported[std::to_string(job)], 1) << "job " << job;
   for (const int job : jobs) {
@@ -169,16 +187,16 @@ TEST_F(EndToEndTest, PrinterChangesReachTheServiceThroughTheNotifier) {
   ASSERT_EQ(registerNotifier(), 0);
   dlclose(library);
 
-  const auto changes = [this] { return server.agent.RequestsTo(cupsChange).size(); };
+  const auto changes = [this] { return server.agent.RequestsTo(cupsChangeApi).size(); };
   const auto expectOneMoreChange = [&](std::vector<std::string> command) {
     const std::size_t before = changes();
     ASSERT_EQ(CupsScheduler::Client(command).exitStatus, 0);
-    EXPECT_TRUE(server.agent.WaitForRequests(cupsChange, before + 1, 20s)) << command[1] << " " << command[2];
+    EXPECT_TRUE(server.agent.WaitForRequests(cupsChangeApi, before + 1, 20s)) << command[1] << " " << command[2];
   };
   expectOneMoreChange({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()});
   expectOneMoreChange({"lpadmin", "-p", "Added", "-D", "A changed description"});
   expectOneMoreChange({"lpadmin", "-x", "Added"});
-  const ReceivedRequest change = server.agent.RequestsTo(cupsChange).front();
+  const ReceivedRequest change = server.agent.RequestsTo(cupsChangeApi).front();
   EXPECT_EQ(change.method, "POST");
   EXPECT_EQ(change.body, "");
 }

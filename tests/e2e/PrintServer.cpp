@@ -39,7 +39,31 @@ PrintServer::PrintServer() : printedFolder_(ScratchFolder() + "/printed") {
   scheduler.AddFilter("zrk-filter", CopyForTheScheduler(ZRK_FILTER_PATH));
   scheduler.AddNotifier("zrk-notifier", CopyForTheScheduler(ZRK_NOTIFIER_PATH));
   scheduler.AddBackendScript("zrk", BackendScript(printedFolder_), 0700);
+  agent.OnRequest([this](const ReceivedRequest& request) { RecordBackup(request); });
   scheduler.Start();
+}
+
+PrintServer::~PrintServer() { agent.Stop(); }
+
+void PrintServer::RecordBackup(const ReceivedRequest& request) {
+  if (request.path != cupsJobApi) return;
+  BackupSeen backup;
+  backup.path = DocumentMember(request.body, "CupsPdfPath");
+  backup.mode = Permissions(backup.path);
+  try {
+    if (backup.mode) backup.content = ReadFile(backup.path);
+  } catch (const std::exception&) {
+    // An unreadable backup is recorded as no content; the test that looks at it fails there.
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  backups_[DocumentMember(request.body, "JobId")] = backup;
+}
+
+std::optional<BackupSeen> PrintServer::BackupDuringReport(int jobId) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto backup = backups_.find(std::to_string(jobId));
+  if (backup == backups_.end()) return std::nullopt;
+  return backup->second;
 }
 
 std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,12 +13,31 @@
 
 namespace ZrkTest {
 
+// The paths of the agent service's requests the filter and the notifier make.
+inline const char* const billingExistsApi = "/api/v1/BillingExists";
+inline const char* const cupsJobApi = "/api/v1/CupsJob";
+inline const char* const cupsChangeApi = "/api/v1/CupsChange";
+
+// The backup of a job as it was while the service decided about the job.
+struct BackupSeen {
+  std::string path;                    // the job document's CupsPdfPath
+  std::optional<std::string> content;  // nothing when there was no file
+  std::optional<mode_t> mode;
+};
+
 // A print server in the test's private namespace: a real CUPS scheduler whose ServerBin holds
-// the built zrk-filter and zrk-notifier and a test backend for zrk:// that keeps what it
-// receives, the stand-in agent service, and the queues made with the shipped PPD.
+// the built zrk-filter and zrk-notifier, the host's converters and a test backend for zrk://
+// that keeps what it receives, the stand-in agent service, and the queues made with the shipped
+// PPD. It looks at the backup of each job the filter reports while the service is being asked
+// (the stand-in's request hook is its own: a test sets answers, not another hook).
 class PrintServer {
  public:
   PrintServer();
+  // Stops the stand-in first: its request hook uses the members below, and the scheduler may
+  // still be running a job that calls it.
+  ~PrintServer();
+  PrintServer(const PrintServer&) = delete;
+  PrintServer& operator=(const PrintServer&) = delete;
 
   // Creates an enabled queue that runs zrk-filter in front of the backend.
   void AddQueue(const std::string& name, const std::string& deviceUri);
@@ -22,12 +46,19 @@ class PrintServer {
   // What the backend received for the job, or nothing when it did not write it.
   std::optional<std::string> Printed(int jobId) const;
   static std::string ShippedPpd();
+  // The backup of the job as the service could read it while deciding, or nothing when the
+  // filter did not report the job.
+  std::optional<BackupSeen> BackupDuringReport(int jobId) const;
 
   AgentStandIn agent;
   CupsScheduler scheduler;
 
  private:
+  void RecordBackup(const ReceivedRequest& request);
+
   std::string printedFolder_;
+  mutable std::mutex mutex_;
+  std::map<std::string, BackupSeen> backups_;  // by job id
 };
 
 // The text of a string member of a job document, its escaped slashes undone; empty when absent.

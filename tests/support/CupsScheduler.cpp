@@ -1,6 +1,7 @@
 #include "CupsScheduler.h"
 
 #include <cups/cups.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <cups/ipp.h>
 #include <signal.h>
@@ -25,6 +26,11 @@ namespace {
 constexpr const char* cupsFilesConf = "/etc/cups/cups-files.conf";
 constexpr const char* cupsdConf = "/etc/cups/cupsd.conf";
 constexpr const char* cupsExec = "/usr/lib/cups/daemon/cups-exec";
+// The host's converters (cups-filters and CUPS's own): the scheduler's conversion rules come from
+// the host's /usr/share/cups/mime and name programs of this folder.
+constexpr const char* hostFilters = "/usr/lib/cups/filter";
+// The converter that applies page ranges, pages per sheet and the like to every PDF job.
+constexpr const char* pdfProcessing = "pdftopdf";
 constexpr const char* clientPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
 constexpr auto pollInterval = std::chrono::milliseconds(50);
 
@@ -84,6 +90,24 @@ void LinkFile(const std::string& target, const std::string& link) {
   }
 }
 
+// Links every converter of the host into the filter folder of ServerBin, so the scheduler
+// converts and prepares documents as an installed CUPS does.
+void LinkHostFilters(const std::string& filterFolder) {
+  if (access((std::string(hostFilters) + "/" + pdfProcessing).c_str(), X_OK) != 0) {
+    throw std::runtime_error(std::string("no ") + hostFilters + "/" + pdfProcessing +
+                             ": install cups-filters (scripts/install-dependencies)");
+  }
+  DIR* folder = opendir(hostFilters);
+  if (folder == nullptr) throw std::runtime_error(std::string("cannot read ") + hostFilters);
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    const std::string target = std::string(hostFilters) + "/" + name;
+    if (name[0] == '.' || access(target.c_str(), X_OK) != 0) continue;
+    LinkFile(target, filterFolder + "/" + name);
+  }
+  closedir(folder);
+}
+
 std::string RequireScratchFolder() {
   // The configuration goes to /etc/cups: never let that happen outside a private namespace.
   if (std::getenv("ZRK_SCRATCH") == nullptr) {
@@ -140,6 +164,7 @@ CupsScheduler::CupsScheduler() : serverBin_(RequireScratchFolder() + "/cups-serv
     MakeFolder(serverBin_ + "/" + folder);
   }
   LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
+  LinkHostFilters(serverBin_ + "/filter");
   WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
   WriteFile(cupsdConf, cupsdConfText, 0644);
 }

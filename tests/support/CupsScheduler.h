@@ -13,8 +13,10 @@ namespace ZrkTest {
 
 // A private CUPS scheduler for one test, for test programs built with PRIVATE_NAMESPACE (whose
 // /etc/cups, /var/spool/cups, /var/log/cups, /var/cache/cups and /run are their own).
-// The constructor writes the configuration and an empty ServerBin in the scratch folder; the
-// programs the scheduler may run are added to it before Start(). cupsd runs in the foreground
+// The constructor writes the configuration and a ServerBin in the scratch folder that holds the
+// host's converters (cups-filters), so jobs are converted and prepared as on an installed print
+// server, with the conversion rules of the host's /usr/share/cups/mime; the other programs the
+// scheduler may run are added to it before Start(). cupsd runs in the foreground
 // as a child of the test and listens on 127.0.0.1:631 and /run/cups/cups.sock, which libcups
 // and the CUPS clients find inside the namespace by default.
 // As root, cupsd runs as root and its filters, backends and notifiers as lp. Run by another user,

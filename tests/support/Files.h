@@ -16,7 +16,8 @@ std::optional<mode_t> Permissions(const std::string& path);
 inline std::string BackupPath(const std::string& jobId) { return "/var/spool/cups/tmp/tmp-zrk-job-" + jobId; }
 // A private folder for the running test (inside the test's namespace where there is one).
 std::string ScratchFolder();
-// Bytes that are a small but complete PDF document, with the given text on its page.
-std::string SamplePdf(const std::string& text = "Hello from zrk");
+// Bytes that are a small but complete PDF document of A4 pages, with the given text on its page;
+// with more pages, page N says "<text> - page N".
+std::string SamplePdf(const std::string& text = "Hello from zrk", int pages = 1);
 
 }  // namespace ZrkTest

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,9 +19,6 @@ using namespace ZrkTest;
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
 
 std::string Sha256(const std::string& path) {
   std::string digest;
@@ -56,6 +52,17 @@ std::size_t FiltersLeftAfter(std::chrono::milliseconds patience) {
   return RunningFilters().size();
 }
 
+// The stand-in records a request before it looks at the backup: give it a moment to do so.
+std::optional<BackupSeen> BackupOnceRecorded(const PrintServer& server, int job) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::optional<BackupSeen> backup = server.BackupDuringReport(job);
+  while (!backup && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    backup = server.BackupDuringReport(job);
+  }
+  return backup;
+}
+
 void Line(const std::string& label, const std::string& text) {
   std::cout << "  " << label << std::string(label.size() < 12 ? 12 - label.size() : 1, ' ') << text << std::endl;
 }
@@ -72,20 +79,11 @@ int main(int argc, char** argv) {
             << (hold ? ", held back by the agent service" : "") << std::endl;
   PrintServer server;
   server.AddQueue("Office", "zrk://office");
-  Line("scheduler", "private cupsd; queue Office on zrk://office; filter chain: zrk-filter, then the zrk backend");
+  Line("scheduler", "private cupsd; queue Office on zrk://office; filter chain: pdftopdf, zrk-filter, then the zrk backend");
 
   const std::string answer = hold ? R"({"Cancel":true})" : R"({"Cancel":false})";
-  server.agent.SetAnswer(billingExists, Answer::Status(404));
-  server.agent.SetAnswer(cupsJob, Answer::Json(answer));
-  std::mutex mutex;
-  std::string backupWhileDeciding;
-  std::string backupPath;
-  server.agent.OnRequest([&](const ReceivedRequest& request) {
-    if (request.path != cupsJob) return;
-    std::lock_guard<std::mutex> lock(mutex);
-    backupPath = DocumentMember(request.body, "CupsPdfPath");
-    backupWhileDeciding = DescribeWithMode(backupPath);
-  });
+  server.agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(answer));
 
   const std::string pdf = ScratchFolder() + "/demo-report.pdf";
   WriteFile(pdf, SamplePdf("A report printed through the zrk print agent"));
@@ -93,19 +91,20 @@ int main(int argc, char** argv) {
   Line("printing", "lp -d Office -t \"Demo report\" demo-report.pdf (" + Describe(pdf) + ") -> job " +
                        std::to_string(job));
 
-  if (!server.agent.WaitForRequests(cupsJob, 1, 20s)) {
+  if (!server.agent.WaitForRequests(cupsJobApi, 1, 20s)) {
     std::cerr << "the filter did not report the job; see /var/log/cups/error_log" << std::endl;
     return 1;
   }
   for (const auto& request : server.agent.Requests()) {
     Line("service <-", request.method + " " + request.target);
-    if (request.path == billingExists) Line("service ->", "404: the job is not known yet, so the filter reports it");
-    if (request.path == cupsJob) Line("", "job document: " + request.body.substr(0, request.body.size() - 1));
+    if (request.path == billingExistsApi) Line("service ->", "404: the job is not known yet, so the filter reports it");
+    if (request.path == cupsJobApi) Line("", "job document: " + request.body.substr(0, request.body.size() - 1));
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    Line("backup", backupPath + " while the service decided: " + backupWhileDeciding);
-  }
+  const std::optional<BackupSeen> backup = BackupOnceRecorded(server, job);
+  const std::string backupPath = backup ? backup->path : "";
+  const std::string backupCopy = ScratchFolder() + "/backup-seen.pdf";
+  if (backup && backup->content) WriteFile(backupCopy, *backup->content, *backup->mode);
+  Line("backup", backupPath + " while the service decided: " + DescribeWithMode(backupCopy));
   Line("service ->", "200 " + answer + (hold ? ": hold the job back" : ": the job may go on"));
 
   if (hold) {
@@ -117,18 +116,19 @@ int main(int argc, char** argv) {
   }
   const std::string state = CupsScheduler::WaitForJobToSettle(job, 30s);
   const std::optional<std::string> printed = server.Printed(job);
-  const std::string original = ReadFile(pdf);
+  const std::optional<std::string> backedUp = backup ? backup->content : std::nullopt;
   if (printed && !printed->empty()) {
     WriteFile(ScratchFolder() + "/printed.pdf", *printed);
     Line("printer", "received " + Describe(ScratchFolder() + "/printed.pdf") +
-                        (*printed == original ? ": identical to what was printed" : ": DIFFERS from what was printed"));
+                        (printed == backedUp ? ": identical to the backup the service was given"
+                                             : ": DIFFERS from the backup the service was given"));
   } else {
     Line("printer", "received nothing");
   }
   Line("job " + std::to_string(job), state + "; zrk-filter processes left: " + std::to_string(FiltersLeftAfter(3s)) +
                                         "; backup " + (Exists(backupPath) ? "kept for the service" : "removed"));
   const bool asExpected = hold ? (state == "canceled" && (!printed || printed->empty()) && Exists(backupPath))
-                               : (state == "completed" && printed == original && !Exists(backupPath));
+                               : (state == "completed" && printed && printed == backedUp && !Exists(backupPath));
   std::cout << (asExpected ? "done: the system behaved as it should" : "UNEXPECTED: see /var/log/cups/error_log")
             << std::endl;
   return asExpected ? 0 : 1;

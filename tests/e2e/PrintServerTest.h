@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "PrintServer.h"
+
+namespace ZrkTest {
+
+// A print server with a zrk:// queue "Office", whose service does not know any job yet and lets
+// every reported job go on.
+class PrintServerTest : public ::testing::Test {
+ protected:
+  PrintServerTest() {
+    server.agent.SetAnswer(billingExistsApi, Answer::Status(404));
+    server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
+    server.AddQueue("Office", "zrk://office");
+  }
+
+  // Writes the bytes to a file of the scratch folder and returns its path.
+  static std::string Document(const std::string& name, const std::string& content) {
+    const std::string path = ScratchFolder() + "/" + name;
+    WriteFile(path, content);
+    return path;
+  }
+
+  // The job documents the service received for the job.
+  std::vector<std::string> ReportsOf(int jobId) const {
+    std::vector<std::string> reports;
+    for (const auto& request : server.agent.RequestsTo(cupsJobApi)) {
+      if (DocumentMember(request.body, "JobId") == std::to_string(jobId)) reports.push_back(request.body);
+    }
+    return reports;
+  }
+
+  PrintServer server;
+};
+
+}  // namespace ZrkTest
