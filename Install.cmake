@@ -6,6 +6,7 @@
 # else cups-config. Both answer with absolute folders under CUPS's own prefix; they are kept
 # relative to that prefix, so that with the default prefix /usr the programs land exactly where
 # the installed scheduler runs them.
+# These are plain variables, not cache entries: the prefix alone moves the layout.
 function(zrk_cups_folder variable pkg_config_name cups_config_option fallback)
   set(folder "")
   set(cups_prefix "")
@@ -25,18 +26,16 @@ function(zrk_cups_folder variable pkg_config_name cups_config_option fallback)
   else()
     set(folder "${fallback}")
   endif()
-  set(${variable} "${folder}" CACHE PATH "${ARGN}")
+  set(${variable} "${folder}" PARENT_SCOPE)
 endfunction()
 
-zrk_cups_folder(ZRK_CUPS_SERVERBIN cups_serverbin --serverbin lib/cups
-  "The scheduler's ServerBin folder, relative to the install prefix")
+# The scheduler's ServerBin folder.
+zrk_cups_folder(ZRK_CUPS_SERVERBIN cups_serverbin --serverbin lib/cups)
 # The private library and the programs of the package's own scripts. Debian keeps a package's
 # private files in lib/<package>, not in the multiarch library folder of CMAKE_INSTALL_LIBDIR.
-set(ZRK_PRIVATE_LIBDIR "lib/zrk-print-agent" CACHE PATH
-  "The folder of the private library, relative to the install prefix")
+set(ZRK_PRIVATE_LIBDIR "lib/zrk-print-agent")
 # cups-driverd lists every PPD under share/ppd for lpinfo -m and lpadmin -m.
-set(ZRK_PPD_DIR "${CMAKE_INSTALL_DATADIR}/ppd/zrk-print-agent" CACHE PATH
-  "Where the queue's PPD is installed, relative to the install prefix")
+set(ZRK_PPD_DIR "${CMAKE_INSTALL_DATADIR}/ppd/zrk-print-agent")
 
 # The scheduler runs every file in its filter and notifier folders only when it belongs to root
 # and nobody else may write it.
