@@ -43,6 +43,9 @@ inline constexpr std::time_t holdBackWaitSeconds = 10;
 __attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath =
     "/etc/cups/subscriptions.conf";
 __attribute__((visibility("default"))) inline const char* zrkNotifierUrl = "zrk-notifier://";
+// The local scheduler's own socket; zrk-cancel-notifier-subscriptions asks that scheduler, and
+// no other, to cancel zrk-notifier's subscriptions.
+inline const char* cupsDomainSocketPath = "/run/cups/cups.sock";
 // After requesting that subscription, the scheduler is given this long before CUPS is restarted.
 inline constexpr std::time_t subscriptionSettleSeconds = 2;
 

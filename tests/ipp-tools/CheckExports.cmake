@@ -1,5 +1,6 @@
 # Checks the dynamic interface of libzrk-ipp-tools: exactly the three names callers may use,
-# the soname, the private library folder first on the run path, libcups linked and fmt not.
+# the soname, no run-time search path of its own (it needs none: it links only system
+# libraries), libcups linked and fmt not.
 #   cmake -DLIBRARY=path/to/libzrk-ipp-tools.so -P CheckExports.cmake
 
 function(run_tool output)
@@ -32,8 +33,8 @@ run_tool(dynamic readelf -d "${LIBRARY}")
 if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libzrk-ipp-tools\\.so\\]")
   message(FATAL_ERROR "soname is not libzrk-ipp-tools.so:\n${dynamic}")
 endif()
-if(NOT dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*\\[/usr/lib/zrk-print-agent[]:]")
-  message(FATAL_ERROR "run path does not start with /usr/lib/zrk-print-agent:\n${dynamic}")
+if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
+  message(FATAL_ERROR "the library carries a run-time search path:\n${dynamic}")
 endif()
 if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libcups\\.so")
   message(FATAL_ERROR "libcups is not linked:\n${dynamic}")

@@ -19,6 +19,7 @@
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "Process.h"
+#include "SchedulerSubscriptions.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ using ::testing::IsEmpty;
 
 constexpr const char* subscriptionsPath = "/etc/cups/subscriptions.conf";
 constexpr double settleSeconds = 2.0;
-
-struct Subscription {
-  std::string recipient;
-  std::string events;  // the values of notify-events, joined by ","
-  int leaseDuration = -1;
-};
 
 double WallClockSeconds() {
   timespec now{};
@@ -47,50 +42,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-void AddSubscriptionValue(Subscription& subscription, ipp_attribute_t* attribute) {
-  const std::string name = ippGetName(attribute);
-  if (name == "notify-recipient-uri") {
-    subscription.recipient = ippGetString(attribute, 0, nullptr);
-  } else if (name == "notify-events") {
-    for (int i = 0; i < ippGetCount(attribute); ++i) {
-      subscription.events += (i > 0 ? "," : "") + std::string(ippGetString(attribute, i, nullptr));
-    }
-  } else if (name == "notify-lease-duration") {
-    subscription.leaseDuration = ippGetInteger(attribute, 0);
-  }
-}
-
-// The scheduler's server subscriptions, asked over IPP (Get-Subscriptions).
-std::vector<Subscription> ServerSubscriptions() {
-  http_t* connection =
-      httpConnect2(ZrkTest::CupsScheduler::SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
-                   HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
-  if (connection == nullptr) {
-    ADD_FAILURE() << "cannot reach the scheduler";
-    return {};
-  }
-  ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "all");
-  ipp_t* response = cupsDoRequest(connection, request, "/");
-  std::vector<Subscription> subscriptions;
-  // Each subscription is a group of its own; groups are parted by separators without a name.
-  bool groupEnded = true;
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
-       attribute = ippNextAttribute(response)) {
-    if (ippGetGroupTag(attribute) != IPP_TAG_SUBSCRIPTION || ippGetName(attribute) == nullptr) {
-      groupEnded = true;
-      continue;
-    }
-    if (groupEnded) subscriptions.emplace_back();
-    groupEnded = false;
-    AddSubscriptionValue(subscriptions.back(), attribute);
-  }
-  ippDelete(response);
-  httpClose(connection);
-  return subscriptions;
-}
+using ZrkTest::SchedulerSubscriptions;
 
 struct Call {
   ZrkTest::ProcessResult result;
@@ -152,7 +104,7 @@ class RegisterZrkNotifierTest : public ::testing::Test {
   }
 
   void ExpectOneNotifierSubscription() {
-    const auto subscriptions = ServerSubscriptions();
+    const auto subscriptions = SchedulerSubscriptions();
     ASSERT_EQ(subscriptions.size(), 1u);
     EXPECT_EQ(subscriptions[0].recipient, "zrk-notifier://");
     EXPECT_EQ(subscriptions[0].events, "all");
@@ -234,7 +186,7 @@ TEST_P(RegisterZrkNotifierWithUri, SendsNothingAndDoesNotRestart) {
   EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
   EXPECT_EQ(call.result.errors, "");
   EXPECT_THAT(SystemctlCalls(), IsEmpty());
-  EXPECT_THAT(ServerSubscriptions(), IsEmpty());
+  EXPECT_THAT(SchedulerSubscriptions(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

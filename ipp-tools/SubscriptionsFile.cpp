@@ -1,0 +1,181 @@
+#include "SubscriptionsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace AgentUnix::SubscriptionsFile {
+namespace {
+
+constexpr std::string_view notifierScheme = "zrk-notifier";
+
+bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(left[i]) != lower(right[i])) return false;
+  }
+  return true;
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+  const auto first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+// The line's directive, the scheduler's way: its first word, whose case does not matter.
+bool HasDirective(std::string_view line, std::string_view directive) {
+  const std::string_view text = WithoutLineEnd(WithoutLeadingBlanks(line));
+  const auto end = text.find_first_of(" \t");
+  return EqualIgnoringCase(text.substr(0, end), directive);
+}
+
+std::string_view DirectiveValue(std::string_view line) {
+  const std::string_view text = WithoutLineEnd(WithoutLeadingBlanks(line));
+  const auto end = text.find_first_of(" \t");
+  return end == std::string_view::npos ? std::string_view() : WithoutLeadingBlanks(text.substr(end));
+}
+
+// The lines of the text, each with its own line end.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const auto length = end == std::string_view::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return lines;
+}
+
+struct Block {
+  std::string text;
+  bool startsNotifier = false;
+};
+
+std::string Cause(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) throw std::runtime_error(Cause("cannot open", path));
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (file.bad()) throw std::runtime_error(Cause("cannot read", path));
+  return content.str();
+}
+
+// The file's text, or nothing when there is no such file.
+bool ReadIfPresent(const std::string& path, std::string& content) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return false;
+    throw std::runtime_error(Cause("cannot examine", path));
+  }
+  if (!S_ISREG(status.st_mode)) throw std::runtime_error("not a regular file: " + path);
+  content = ReadWhole(path);
+  return true;
+}
+
+void WriteAll(int descriptor, const std::string& content, const std::string& path) {
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t count = write(descriptor, content.data() + written, content.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw std::runtime_error(Cause("cannot write", path));
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+// Writes the text to a new file beside the old one, with the old one's owner and mode, and
+// renames it over the old one once it is safely on disk.
+void Replace(const std::string& path, const std::string& content) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) throw std::runtime_error(Cause("cannot examine", path));
+  const std::string fresh = path + ".zrk-new";
+  unlink(fresh.c_str());
+  const int descriptor = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (descriptor < 0) throw std::runtime_error(Cause("cannot create", fresh));
+  try {
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) throw std::runtime_error(Cause("cannot set the owner of", fresh));
+    if (fchmod(descriptor, status.st_mode & 07777) != 0) throw std::runtime_error(Cause("cannot set the mode of", fresh));
+    WriteAll(descriptor, content, fresh);
+    if (fsync(descriptor) != 0) throw std::runtime_error(Cause("cannot write", fresh));
+  } catch (...) {
+    close(descriptor);
+    unlink(fresh.c_str());
+    throw;
+  }
+  close(descriptor);
+  if (rename(fresh.c_str(), path.c_str()) != 0) {
+    const std::string cause = Cause("cannot replace", path);
+    unlink(fresh.c_str());
+    throw std::runtime_error(cause);
+  }
+}
+
+}  // namespace
+
+bool IsNotifierRecipient(const std::string& uri) {
+  const auto colon = uri.find(':');
+  return colon != std::string::npos && EqualIgnoringCase(std::string_view(uri).substr(0, colon), notifierScheme);
+}
+
+Filtered WithoutNotifierSubscriptions(const std::string& content) {
+  Filtered result;
+  // A block runs from its opening line to its closing line, or to the end of a cut-off file.
+  bool inBlock = false;
+  Block block;
+  const auto endBlock = [&]() {
+    if (block.startsNotifier) {
+      ++result.removed;
+    } else {
+      result.content += block.text;
+    }
+    block = Block();
+    inBlock = false;
+  };
+  for (const std::string_view line : Lines(content)) {
+    if (!inBlock && HasDirective(line, "<Subscription")) inBlock = true;
+    if (!inBlock) {
+      result.content += line;
+      continue;
+    }
+    block.text += line;
+    if (HasDirective(line, "Recipient") && IsNotifierRecipient(std::string(DirectiveValue(line)))) {
+      block.startsNotifier = true;
+    }
+    if (HasDirective(line, "</Subscription>")) endBlock();
+  }
+  if (inBlock) endBlock();
+  return result;
+}
+
+std::size_t RemoveNotifierSubscriptions(const std::string& path) {
+  std::string content;
+  if (!ReadIfPresent(path, content)) return 0;
+  const Filtered filtered = WithoutNotifierSubscriptions(content);
+  if (filtered.removed > 0) Replace(path, filtered.content);
+  return filtered.removed;
+}
+
+bool NamesNotifierSubscription(const std::string& path) {
+  std::string content;
+  return ReadIfPresent(path, content) && WithoutNotifierSubscriptions(content).removed > 0;
+}
+
+}  // namespace AgentUnix::SubscriptionsFile

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ZrkTest {
+
+// One subscription as the private scheduler tells it over IPP.
+struct Subscription {
+  int id = 0;
+  std::string recipient;
+  std::string events;  // the values of notify-events, joined by ","
+  int leaseDuration = -1;
+};
+
+// Every subscription the private scheduler (CupsScheduler) holds, asked over IPP
+// (Get-Subscriptions) through its socket. Fails the test when the scheduler cannot be reached.
+std::vector<Subscription> SchedulerSubscriptions();
+
+// Asks the private scheduler for a server subscription to all events for the recipient, with a
+// lease that never ends, as RegisterZrkNotifier does. Returns its id, or -1 (and fails the test).
+int CreateServerSubscription(const std::string& recipient);
+
+}  // namespace ZrkTest
