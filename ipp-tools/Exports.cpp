@@ -84,7 +84,8 @@ extern "C" __attribute__((visibility("default"))) int RegisterZrkNotifier() {
     AgentUnix::RestartCups();
     return 0;
   } catch (const std::exception& failure) {
-    std::cerr << failure.what() << std::endl;
+    // One write for the line, so it cannot be split by other output on the same stream.
+    std::cerr << std::string(failure.what()) + '\n' << std::flush;
     return 2;
   }
 }

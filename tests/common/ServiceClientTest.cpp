@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -141,21 +142,23 @@ TEST_F(ServiceClient, EachCallSendsItsRequestAndLogsItFirst) {
     EXPECT_EQ(request.target, row.target);
     EXPECT_EQ(request.path, row.path);
     EXPECT_EQ(request.body, row.body);
-    // The HTTP library's own headers, the length of a POST body (0 when empty) and the content type.
-    std::set<std::string> expectedHeaders{"Accept", "Connection", "Host", "User-Agent"};
-    if (row.method == "POST") expectedHeaders.insert("Content-Length");
-    if (!row.contentType.empty()) expectedHeaders.insert("Content-Type");
-    std::set<std::string> headers;
-    for (const auto& header : request.headers) headers.insert(header.first);
-    EXPECT_EQ(headers, expectedHeaders);
-    EXPECT_EQ(request.headers.size(), expectedHeaders.size()) << "no header twice";
-    if (row.method == "POST") {
-      EXPECT_EQ(request.Header("Content-Length"), std::to_string(row.body.size()));
+    // Every header is one the client means to send, once, with the value it means; the HTTP
+    // library's own are among them, whichever version of it is installed.
+    std::map<std::string, std::string> meant{{"Accept", "*/*"},
+                                             {"Accept-Encoding", "identity"},
+                                             {"Connection", "close"},
+                                             {"Host", "127.0.0.1:56564"}};
+    if (row.method == "POST") meant.emplace("Content-Length", std::to_string(row.body.size()));
+    if (!row.contentType.empty()) meant.emplace("Content-Type", row.contentType);
+    std::map<std::string, std::string> sent;
+    for (const auto& [name, value] : request.headers) {
+      EXPECT_TRUE(sent.emplace(name, value).second) << name << " was sent twice";
     }
-    if (!row.contentType.empty()) {
-      EXPECT_EQ(request.Header("Content-Type"), row.contentType);
-    }
-    EXPECT_EQ(request.Header("Connection"), "close") << "no keep-alive";
+    const auto userAgent = sent.find("User-Agent");
+    ASSERT_NE(userAgent, sent.end());
+    EXPECT_THAT(userAgent->second, testing::StartsWith("cpp-httplib/")) << "the library's own, as it was";
+    sent.erase(userAgent);
+    EXPECT_EQ(sent, meant);
     EXPECT_THAT(outcome.log, testing::StartsWith(row.requestLine));
     EXPECT_EQ(outcome.thrown, "");
   }
