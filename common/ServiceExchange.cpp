@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include <stdexcept>
 
 #include "BoundedClient.h"
 #include "Constants.h"
@@ -45,7 +44,11 @@ httplib::Request LibraryRequest(const ServiceRequest& request) {
 
 ServiceAnswer Exchange(const ServiceRequest& request) {
   const ServiceAddress address = AddressOf(Constants::serviceHttpUrl);
-  BoundedClient client(address.host, address.port, request.readTimeoutSeconds);
+  return Exchange(request, address.host, address.port);
+}
+
+ServiceAnswer Exchange(const ServiceRequest& request, const std::string& host, int port) {
+  BoundedClient client(host, port, request.readTimeoutSeconds);
   httplib::Result result = client.send(LibraryRequest(request));
 
   ServiceAnswer answer;

@@ -30,6 +30,9 @@ struct ServiceAnswer {
   std::string cause;  // for Unreadable and Missing, in plain words
 };
 
+// With the service at Constants::serviceHttpUrl.
 ServiceAnswer Exchange(const ServiceRequest& request);
+// With a service at another address (for tests of the exchange itself).
+ServiceAnswer Exchange(const ServiceRequest& request, const std::string& host, int port);
 
 }  // namespace AgentUnix::IPC
