@@ -23,6 +23,8 @@ std::string DescribeBound(AnswerBound bound) {
       return fmt::format("answer line longer than {} bytes", Constants::answerLineLimit);
     case AnswerBound::Head:
       return fmt::format("answer head longer than {} bytes", Constants::answerHeadLimit);
+    case AnswerBound::HeaderLines:
+      return fmt::format("answer head with more than {} header lines", Constants::answerHeaderLinesLimit);
     case AnswerBound::Size:
       return fmt::format("answer longer than {} bytes", Constants::answerSizeLimit);
     case AnswerBound::None:
@@ -43,12 +45,10 @@ bool AnswerMeter::Admit(const char* bytes, std::size_t size) {
     // Walked on a copy of the state: the bytes count only if all of them fit.
     AnswerMeter trial = *this;
     for (std::size_t at = 0; at < size && trial.inHead_; ++at) {
-      if (++trial.lineLength_ > Constants::answerLineLimit) {
-        breach_ = AnswerBound::Line;
-        return false;
-      }
-      if (trial.total_ + at + 1 > Constants::answerHeadLimit) {
-        breach_ = AnswerBound::Head;
+      ++trial.lineLength_;
+      const AnswerBound breach = trial.HeadBreach(bytes[at], trial.total_ + at + 1);
+      if (breach != AnswerBound::None) {
+        breach_ = breach;
         return false;
       }
       if (trial.line_.size() < keptLineStart) {
@@ -63,6 +63,25 @@ bool AnswerMeter::Admit(const char* bytes, std::size_t size) {
   }
   total_ += size;
   return true;
+}
+
+AnswerBound AnswerMeter::HeadBreach(char byte, std::size_t totalWithIt) const {
+  if (lineLength_ > Constants::answerLineLimit) {
+    return AnswerBound::Line;
+  }
+  if (totalWithIt > Constants::answerHeadLimit) {
+    return AnswerBound::Head;
+  }
+  // A line past the last header line allowed may only be the empty line that ends the head:
+  // its second byte tells.
+  const bool beyondLastHeader = lineIndex_ > Constants::answerHeaderLinesLimit;
+  if (beyondLastHeader && lineLength_ == 2 && !(line_ == "\r" && byte == '\n')) {
+    return AnswerBound::HeaderLines;
+  }
+  if (beyondLastHeader && lineLength_ == 1 && byte != '\r') {
+    return AnswerBound::HeaderLines;
+  }
+  return AnswerBound::None;
 }
 
 void AnswerMeter::EndLine() {

@@ -10,6 +10,7 @@ enum class AnswerBound {
   None,
   Line,  // a line of the status line or header block longer than Constants::answerLineLimit
   Head,  // status line and header block together longer than Constants::answerHeadLimit
+  HeaderLines,  // more header lines than Constants::answerHeaderLinesLimit
   Size,  // the whole answer longer than Constants::answerSizeLimit
 };
 
@@ -29,6 +30,8 @@ class AnswerMeter {
 
  private:
   void EndLine();
+  // Whether the byte, taken into the current head line, breaks a bound of the head.
+  AnswerBound HeadBreach(char byte, std::size_t totalWithIt) const;
 
   AnswerBound breach_ = AnswerBound::None;
   std::size_t total_ = 0;

@@ -26,6 +26,9 @@ inline constexpr std::time_t cupsJobReadTimeoutSeconds = 1200;
 inline constexpr std::size_t answerLineLimit = 8192;
 // The status line and the whole header block, up to and with the empty line that ends it.
 inline constexpr std::size_t answerHeadLimit = 65536;
+// The header lines after the status line: newer versions of the HTTP library refuse more on
+// their own, and an answer they refuse must fare as one beyond this bound on every version.
+inline constexpr std::size_t answerHeaderLinesLimit = 100;
 // The whole answer, head and body as they come over the connection.
 inline constexpr std::size_t answerSizeLimit = 1048576;  // 1 MiB
 // The deepest nesting of arrays and objects read in an answer of the service; a deeper answer

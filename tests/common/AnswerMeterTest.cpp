@@ -16,14 +16,20 @@ namespace Constants = AgentUnix::Constants;
 constexpr std::size_t lineLimit = Constants::answerLineLimit;
 constexpr std::size_t headLimit = Constants::answerHeadLimit;
 constexpr std::size_t sizeLimit = Constants::answerSizeLimit;
+constexpr std::size_t headerLinesLimit = Constants::answerHeaderLinesLimit;
 
 // A line of the given length, line feed included.
 std::string StatusLine(std::size_t length) { return "HTTP/1.1 200 " + std::string(length - 15, 'x') + "\r\n"; }
 std::string HeaderLine(std::size_t length) { return "X-Note: " + std::string(length - 10, 'a') + "\r\n"; }
-// Header lines of 100 bytes up to the given head length, the empty line included.
+std::string HeaderLines(std::size_t count) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) lines += HeaderLine(20);
+  return lines;
+}
+// Header lines of 1000 bytes up to the given head length, the empty line included.
 std::string HeadOf(std::size_t length) {
   std::string head = StatusLine(100);
-  while (head.size() + 100 + 2 <= length) head += HeaderLine(100);
+  while (head.size() + 1000 + 2 <= length) head += HeaderLine(1000);
   head += HeaderLine(length - head.size() - 2);
   return head + "\r\n";
 }
@@ -68,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerBound::Line},
         MeterCase{"HeadAtTheLimit", HeadOf(headLimit), AnswerBound::None},
         MeterCase{"HeadOneBeyond", HeadOf(headLimit + 1), AnswerBound::Head},
+        MeterCase{"HeaderLinesAtTheLimit", StatusLine(20) + HeaderLines(headerLinesLimit) + "\r\n", AnswerBound::None},
+        MeterCase{"HeaderLinesOneBeyond", StatusLine(20) + HeaderLines(headerLinesLimit + 1) + "\r\n",
+                  AnswerBound::HeaderLines},
+        MeterCase{"BareLineFeedBeyondTheLastHeaderLine", StatusLine(20) + HeaderLines(headerLinesLimit) + "\n\r\n",
+                  AnswerBound::HeaderLines},
         MeterCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(200000, '['), AnswerBound::None},
         MeterCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '), AnswerBound::None},
         MeterCase{"AnswerOneBeyond", smallHead + std::string(sizeLimit - smallHead.size() + 1, ' '), AnswerBound::Size},
@@ -95,6 +106,7 @@ TEST(AnswerMeter, NamesEachBoundInPlainWords) {
   using AgentUnix::IPC::DescribeBound;
   EXPECT_EQ(DescribeBound(AnswerBound::Line), "answer line longer than 8192 bytes");
   EXPECT_EQ(DescribeBound(AnswerBound::Head), "answer head longer than 65536 bytes");
+  EXPECT_EQ(DescribeBound(AnswerBound::HeaderLines), "answer head with more than 100 header lines");
   EXPECT_EQ(DescribeBound(AnswerBound::Size), "answer longer than 1048576 bytes");
 }
 

@@ -78,6 +78,9 @@ RawService::Action GoOnAfterAnInterimAnswer(std::size_t statusLineLength) {
 }
 RawService::Action EndlessHeaderLine() { return RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a"); }
 RawService::Action EndlessHeaders() { return RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n"); }
+RawService::Action EndlessLongHeaders() {
+  return RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n");
+}
 RawService::Action EndlessChunkedBody() {
   return RawService::Endless("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
                              "1000\r\n" + std::string(4096, ' ') + "\r\n");
@@ -163,6 +166,8 @@ const ServiceFaultCase serviceFaultCases[] = {
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
     {"EndlessHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaders(), goOnRaw},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"EndlessLongHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessLongHeaders(), goOnRaw},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
     {"EndlessChunkedBodyOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessChunkedBody(), goOnRaw},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
     {"StatusLineAtTheLineLimitOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(8192)},
@@ -175,7 +180,9 @@ const ServiceFaultCase serviceFaultCases[] = {
     {"EndlessHeaderLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaderLine()},
      Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes"},
     {"EndlessHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaders()}, Fate::HeldBack,
-     "error", " CupsJob error: answer head longer than 65536 bytes"},
+     "error", " CupsJob error: answer head with more than 100 header lines"},
+    {"EndlessLongHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessLongHeaders()},
+     Fate::HeldBack, "error", " CupsJob error: answer head longer than 65536 bytes"},
     {"EndlessChunkedBodyOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessChunkedBody()},
      Fate::HeldBack, "error", " CupsJob error: answer longer than 1048576 bytes"},
     // Compressed answers are not asked for and not decoded: what came is what is read.

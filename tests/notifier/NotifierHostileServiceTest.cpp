@@ -51,6 +51,7 @@ const HostileAnswer hostileAnswers[] = {
     {"LongStatusLineAfterAnInterimAnswer", RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + LongStatusLine())},
     {"EndlessHeaderLine", RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a")},
     {"EndlessHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n")},
+    {"EndlessLongHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n")},
     {"EndlessChunkedBody",
      RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1000\r\n" + std::string(4096, 'x') + "\r\n")},
     {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x")},
