@@ -14,6 +14,9 @@ ProcessSpec UnderStrace(const ProcessSpec& spec, const std::vector<std::string>&
   traced.arguments.insert(traced.arguments.end(), options.begin(), options.end());
   traced.arguments.push_back(spec.program);
   traced.arguments.insert(traced.arguments.end(), spec.arguments.begin() + 1, spec.arguments.end());
+  // A sanitized build checks for leaks at exit from a thread of its own, which cannot work in
+  // a traced process: that check is left to the runs without strace.
+  traced.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   return traced;
 }
 
