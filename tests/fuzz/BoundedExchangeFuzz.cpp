@@ -3,7 +3,8 @@
 // followed by a byte n stands for the byte before it repeated 64 n more times, so short inputs
 // can make the long lines and heads that the bounds are about. No input may crash the reader,
 // whose parsers descend per byte of a line, or let an exception escape; an answer is called
-// beyond a bound only when it is longer than that bound, never when it fits every bound, and
+// beyond a bound only when it is longer than that bound (has more lines, for the count of
+// header lines), never when it fits every bound, and
 // no body kept is larger than the whole-answer bound.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -112,6 +114,8 @@ class AnswerServer {
 std::size_t LimitOf(const std::string& cause) {
   if (cause == DescribeBound(AnswerBound::Line)) return Constants::answerLineLimit;
   if (cause == DescribeBound(AnswerBound::Head)) return Constants::answerHeadLimit;
+  // The status line and as many header lines, each at least a line feed, then one byte more.
+  if (cause == DescribeBound(AnswerBound::HeaderLines)) return Constants::answerHeaderLinesLimit + 1;
   if (cause == DescribeBound(AnswerBound::Size)) return Constants::answerSizeLimit;
   Check(false, "an unreadable answer names a bound", [&] { return cause; });
   return 0;
@@ -139,7 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (outcome.kind == ServiceAnswer::Kind::Unreadable) {
     Check(answer.size() > LimitOf(outcome.cause), "only an answer longer than a bound is beyond it", show);
   }
-  if (answer.size() <= Constants::answerLineLimit) {
+  const bool fitsEveryBound = answer.size() <= Constants::answerLineLimit &&
+                              static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '\n')) <=
+                                  Constants::answerHeaderLinesLimit;
+  if (fitsEveryBound) {
     Check(outcome.kind != ServiceAnswer::Kind::Unreadable, "an answer that fits every bound is no breach", show);
   }
   if (outcome.kind == ServiceAnswer::Kind::Readable) {
