@@ -19,6 +19,18 @@ inline const char* cupsChangeApi = "/api/v1/CupsChange";
 // service may ask a person before it decides.
 inline constexpr std::time_t serviceReadTimeoutSeconds = 30;
 inline constexpr std::time_t cupsJobReadTimeoutSeconds = 1200;
+// What is read of one answer of the service at most. An answer beyond any of them counts as
+// an answer that cannot be read, and nothing past the bound is taken from the connection.
+// A line of the status line and header block, line feed included: the HTTP library's own
+// limit for a header line; its status-line parser also descends once per byte of the line.
+inline constexpr std::size_t answerLineLimit = 8192;
+// The status line and the whole header block, up to and with the empty line that ends it.
+inline constexpr std::size_t answerHeadLimit = 65536;
+// The header lines after the status line: newer versions of the HTTP library refuse more on
+// their own, and an answer they refuse must fare as one beyond this bound on every version.
+inline constexpr std::size_t answerHeaderLinesLimit = 100;
+// The whole answer, head and body as they come over the connection.
+inline constexpr std::size_t answerSizeLimit = 1048576;  // 1 MiB
 // The deepest nesting of arrays and objects read in an answer of the service; a deeper answer
 // is refused unread, since the JSON reader descends one call per level and would run out of stack.
 inline constexpr std::size_t serviceAnswerNestingLimit = 512;

@@ -1,27 +1,22 @@
 #include "IPC.h"
 
-#include <httplib.h>
-
-#include <memory>
-#include <stdexcept>
-
 #include "Constants.h"
 #include "CupsJobAnswer.h"
 #include "Json.h"
 #include "Log.h"
 #include "QueryComponent.h"
+#include "ServiceExchange.h"
 
+// What each call makes of the three ways an exchange can end (ServiceAnswer::Kind):
+//   - no answer (Missing) stays what it always was: BillingExists and BackendAction throw,
+//     CupsJob lets the job go on, the calls that read nothing return;
+//   - an answer that came but broke a bound (Unreadable) counts as an answer that cannot be
+//     read: CupsJob holds the job back, as for any answer it cannot read; BillingExists is
+//     true only for a readable status-200 answer, so it is false and the job gets reported;
+//     BackendAction throws, as for any answer that is not a readable status 200; the calls
+//     that read nothing return.
 namespace AgentUnix::IPC {
 namespace {
-
-// One client per call: the connection lives and dies with it.
-std::unique_ptr<httplib::Client> MakeClient(std::time_t readTimeoutSeconds) {
-  auto client = std::make_unique<httplib::Client>(Constants::serviceHttpUrl);
-  client->set_read_timeout(readTimeoutSeconds, 0);
-  return client;
-}
-
-int ErrorCode(const httplib::Result& result) { return static_cast<int>(result.error()); }
 
 // The job id goes into the query as one percent-encoded component, so no byte of it can add a
 // parameter or cut the target short.
@@ -29,55 +24,87 @@ std::string JobTarget(const char* api, const std::string& jobId) {
   return fmt::format("{}?jobId={}", api, EncodeQueryComponent(jobId));
 }
 
+ServiceRequest Get(std::string target, bool keepBody) {
+  ServiceRequest request;
+  request.target = std::move(target);
+  request.readTimeoutSeconds = Constants::serviceReadTimeoutSeconds;
+  request.keepBody = keepBody;
+  return request;
+}
+
+ServiceRequest Post(std::string target) {
+  ServiceRequest request;
+  request.method = "POST";
+  request.target = std::move(target);
+  request.readTimeoutSeconds = Constants::serviceReadTimeoutSeconds;
+  return request;
+}
+
+ServiceRequest PostDocument(const char* api, std::string document) {
+  ServiceRequest request = Post(api);
+  request.body = std::move(document);
+  request.contentType = "application/json";
+  return request;
+}
+
 }  // namespace
+
+ServiceCallError::ServiceCallError(const char* call, ServiceAnswer answer)
+    : std::runtime_error(fmt::format("{} error: {}", call, answer.errorCode)), answer_(std::move(answer)) {}
 
 bool BillingExists(const std::string& jobId) {
   const std::string target = JobTarget(Constants::billingExistsApi, jobId);
   Log::Debug(" GET {}", target);
-  const auto result = MakeClient(Constants::serviceReadTimeoutSeconds)->Get(target);
-  if (!result) {
-    throw std::runtime_error(fmt::format("BillingExists error: {}", ErrorCode(result)));
+  ServiceAnswer answer = Exchange(Get(target, false));
+  if (answer.kind == ServiceAnswer::Kind::Missing) {
+    throw ServiceCallError("BillingExists", std::move(answer));
   }
-  return result->status == 200;
+  return answer.kind == ServiceAnswer::Kind::Readable && answer.status == 200;
 }
 
 std::string BackendAction(const std::string& jobId) {
   const std::string target = JobTarget(Constants::backendActionApi, jobId);
   Log::Debug(" GET {}", target);
-  const auto result = MakeClient(Constants::serviceReadTimeoutSeconds)->Get(target);
-  if (!result || result->status != 200) {
-    throw std::runtime_error(fmt::format("BackendAction error: {}", ErrorCode(result)));
+  ServiceAnswer answer = Exchange(Get(target, true));
+  if (answer.kind != ServiceAnswer::Kind::Readable || answer.status != 200) {
+    throw ServiceCallError("BackendAction", std::move(answer));
   }
-  return result->body;
+  return std::move(answer.body);
 }
 
 bool CupsJob(const sCupsJob& job) {
-  const std::string document = Json::Serialize(job);
-  Log::Debug(" POST {}: {}", Constants::cupsJobApi, document);
-  const auto result =
-      MakeClient(Constants::cupsJobReadTimeoutSeconds)->Post(Constants::cupsJobApi, document, "application/json");
-  if (!result) {
-    Log::Error(" CupsJob error: {}", ErrorCode(result));
-    return false;
+  ServiceRequest request = PostDocument(Constants::cupsJobApi, Json::Serialize(job));
+  request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
+  request.keepBody = true;
+  Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
+  const ServiceAnswer answer = Exchange(request);
+  switch (answer.kind) {
+    case ServiceAnswer::Kind::Missing:
+      Log::Error(" CupsJob error: {}", answer.errorCode);
+      return false;
+    case ServiceAnswer::Kind::Unreadable:
+      Log::Error(" CupsJob error: {}", answer.cause);
+      return true;
+    case ServiceAnswer::Kind::Readable:
+      break;
   }
-  return HoldsJobBack(result->status, result->body);
+  return HoldsJobBack(answer.status, answer.body);
 }
 
 void CancelJob(const sCupsJob& job) {
-  const std::string document = Json::Serialize(job);
-  Log::Debug(" POST {}: {}", Constants::cancelJobApi, document);
-  MakeClient(Constants::serviceReadTimeoutSeconds)->Post(Constants::cancelJobApi, document, "application/json");
+  const ServiceRequest request = PostDocument(Constants::cancelJobApi, Json::Serialize(job));
+  Log::Debug(" POST {}: {}", Constants::cancelJobApi, request.body);
+  Exchange(request);
 }
 
 void EndCupsJob(const std::string& jobId, int exitCode) {
   Log::Debug(" POST {}", Constants::endCupsJobApi);
-  const std::string target = fmt::format("{}&exitCode={}", JobTarget(Constants::endCupsJobApi, jobId), exitCode);
-  MakeClient(Constants::serviceReadTimeoutSeconds)->Post(target);
+  Exchange(Post(fmt::format("{}&exitCode={}", JobTarget(Constants::endCupsJobApi, jobId), exitCode)));
 }
 
 void CupsChange() {
   Log::Debug(" POST {}", Constants::cupsChangeApi);
-  MakeClient(Constants::serviceReadTimeoutSeconds)->Post(Constants::cupsChangeApi);
+  Exchange(Post(Constants::cupsChangeApi));
 }
 
 }  // namespace AgentUnix::IPC

@@ -1,21 +1,36 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "CupsJob.h"
+#include "ServiceExchange.h"
 
 // The print agent service client. Each call makes one complete HTTP exchange on a connection
 // of its own and returns when it is over; nothing is kept between calls and nothing is retried.
 namespace AgentUnix::IPC {
 
-// True when the service already accounts for the job (status 200), false for any other status.
-// Throws std::runtime_error when no answer comes.
+// The failure of a call that needed an answer: its text is "<call> error: <code>", the HTTP
+// library's error code (0 for an answer that came); the answer tells what happened.
+class ServiceCallError : public std::runtime_error {
+ public:
+  ServiceCallError(const char* call, ServiceAnswer answer);
+  const ServiceAnswer& Answer() const noexcept { return answer_; }
+
+ private:
+  ServiceAnswer answer_;
+};
+
+// True when the service already accounts for the job (a readable status-200 answer), false for
+// any other status and for an answer beyond the bounds. Throws ServiceCallError when no answer
+// comes.
 bool BillingExists(const std::string& jobId);
 
-// The body of the service's status-200 answer. Throws std::runtime_error for any other outcome.
+// The body of the service's readable status-200 answer. Throws ServiceCallError otherwise.
 std::string BackendAction(const std::string& jobId);
 
-// Reports the job. True when the job is to be held back, false when it is to go on.
+// Reports the job. True when the job is to be held back, false when it is to go on: false only
+// when no answer comes or a readable status-200 answer says "Cancel" false.
 bool CupsJob(const sCupsJob& job);
 
 // Posts the job document to the cancel path; the answer is not examined.

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include <iostream>
+#include <cerrno>
 #include <string>
 
 // Log lines go to standard error, where CUPS collects them into its error_log:
@@ -11,10 +11,25 @@
 // The message is a literal that begins with a blank and may hold fmt fields ("{}", "{0}").
 namespace AgentUnix::Log {
 
+// Every filter of a CUPS chain writes into the same standard error pipe, so a line goes out in
+// one write, text and line feed together, and nobody else's output can land inside it. Only a
+// write the kernel took in part is continued.
+inline void WriteLine(const std::string& line) {
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // standard error is gone: there is nowhere left to tell it
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
 template <typename... Args>
 void Write(const char* level, const char* message, const Args&... args) {
   const std::string format = level + std::to_string(getpid()) + message;
-  std::cerr << fmt::vformat(format, fmt::make_format_args(args...)) << std::endl;
+  WriteLine(fmt::vformat(format, fmt::make_format_args(args...)) + '\n');
 }
 
 template <typename... Args>

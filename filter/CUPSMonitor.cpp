@@ -21,11 +21,19 @@ namespace AgentUnix {
 namespace {
 
 // Removes the job's backup file when the report is over. It does not own the path string,
-// which stays with the job record.
+// which stays with the job record. A backup that cannot be removed is told, since it keeps a
+// user's document in the spool folder; nothing more can be done about it here. One that is
+// gone already (the service took it) is what the removal was for.
 struct RemoveBackupFile {
-  void operator()(const std::string* path) const {
-    if (path != nullptr && !path->empty()) {
-      std::remove(path->c_str());
+  void operator()(const std::string* path) const noexcept {
+    if (path == nullptr || path->empty() || std::remove(path->c_str()) == 0 || errno == ENOENT) {
+      return;
+    }
+    const int error = errno;
+    try {
+      Log::Error(" Failed to remove file {0}: {1}", *path, std::strerror(error));
+    } catch (const std::exception&) {
+      // No memory left for the line: the removal's failure cannot be told.
     }
   }
 };

@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include "Log.h"
 #include "Path.h"
@@ -16,21 +17,44 @@ namespace {
 // The backup holds a user's document: never readable by others, whatever the umask.
 constexpr mode_t backupMode = 0660;
 
-// Opens the backup for writing, created with its final permissions from the first moment.
-// A symbolic link at the path is not followed, and only a regular file is replaced (a FIFO
-// there would otherwise block the job). Returns -1 when the file cannot be opened.
-int OpenBackup(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, backupMode);
-  if (fd < 0) {
-    return -1;
-  }
+// Why the backup could not be created, in plain words.
+struct Failure {
+  bool foreignFile = false;  // a file of that name is there and is not the filter's own
+  std::string cause;
+};
+
+// A file the filter itself left behind under the job's name (a run of the same job that was
+// stopped): a regular file of this user's with no other name. Only such a file may go.
+bool IsOwnLeftover(const std::string& path) {
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+         info.st_nlink == 1;
+}
+
+// Creates the backup afresh: never opens a file that is already there, so the document never
+// lands in a file someone else made (the spool folder is writable for a whole group). A symbolic
+// link or a FIFO at the path is not followed or waited on. Returns -1 with the failure set.
+int CreateBackup(const std::string& path, Failure& failure) {
+  for (int attempt = 0;; ++attempt) {
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, backupMode);
+    if (fd >= 0) {
+      return fd;
+    }
+    if (errno != EEXIST || attempt > 0) {
+      failure.cause = std::strerror(errno);
+      return -1;
+    }
+    if (!IsOwnLeftover(path)) {
+      failure = {true, "a file of that name is already there and is not the filter's own"};
+      return -1;
+    }
+    // The folder is sticky: once it is seen to be ours, nobody else can swap it before this.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      failure.cause = std::strerror(errno);
+      return -1;
+    }
   }
-  fchmod(fd, backupMode);
-  return fd;
 }
 
 // Writes all chunks and closes the file; false when any byte did not reach it.
@@ -45,14 +69,25 @@ bool WriteAndClose(int fd, MultiPartBuffer const* buffer) {
 std::string MakePdfBackup(const std::string& jobId, MultiPartBuffer const* buffer) {
   try {
     const std::string path = Path::GetTempPdfPath(jobId);
-    const int fd = OpenBackup(path);
+    Failure failure;
+    const int fd = CreateBackup(path, failure);
     if (fd < 0) {
+      // The same line for every way the file cannot be had; failure tells which it was.
       Log::Error(" Failed to open file {0}", path);
+      return {};
+    }
+    // The umask may have taken bits off at creation; a mode that cannot be made certain
+    // leaves no backup at all.
+    if (fchmod(fd, backupMode) != 0) {
+      const std::string reason = std::strerror(errno);
+      close(fd);
+      unlink(path.c_str());
+      Log::Error(" Failed to set the mode of file {0}: {1}", path, reason);
       return {};
     }
     if (!WriteAndClose(fd, buffer)) {
       // A truncated document must never reach the service as if it were whole.
-      std::remove(path.c_str());
+      unlink(path.c_str());
       Log::Error(" Failed to write file {0}", path);
       return {};
     }

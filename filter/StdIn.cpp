@@ -1,16 +1,57 @@
 #include "StdIn.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include <cstring>
 
 #include "CUPSMonitor.h"
 #include "Constants.h"
 
 namespace AgentUnix {
+namespace {
+
+// Closes the input file however reading ends.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads exactly the chunk's length from the file. A file that ends sooner (it shrank after its
+// length was taken) or fails in the middle is a job that lost bytes, never one to print.
+void ReadWhole(int fd, Chunk& chunk, const std::string& path) {
+  std::size_t done = 0;
+  while (done < chunk.size()) {
+    const ssize_t count = read(fd, chunk.data() + done, chunk.size() - done);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      throw InputFileError(InputFileError::Kind::ReadFailed,
+                           fmt::format("Failed to read {}: {}", path, std::strerror(errno)));
+    }
+    if (count == 0) {
+      throw InputFileError(InputFileError::Kind::ReadFailed,
+                           fmt::format("Failed to read {}: it ended after {} of {} bytes", path, done, chunk.size()));
+    }
+    done += static_cast<std::size_t>(count);
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<MultiPartBuffer> ReadStdIn() {
   auto buffer = std::make_unique<MultiPartBuffer>();
@@ -30,26 +71,22 @@ std::unique_ptr<MultiPartBuffer> ReadStdIn() {
 }
 
 std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path) {
-  // Only a regular file has a length to tell. Anything else is refused before it is opened,
-  // since opening a named pipe would wait for a writer that may never come.
-  std::error_code ignored;
-  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    throw std::runtime_error(fmt::format("Cannot tell the length of {}: it is not a regular file", path));
+  // Opened without waiting, so a named pipe put in the file's place cannot hold the filter;
+  // what was opened is then judged by the descriptor, not by the name.
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) {
+    throw InputFileError(InputFileError::Kind::CannotOpen,
+                         fmt::format("Cannot open {}: {}", path, std::strerror(errno)));
   }
-  std::ifstream file(path, std::ios::in | std::ios::ate | std::ios::binary);
-  if (!file.is_open()) {
-    return nullptr;
-  }
-  const std::streamoff length = file.tellg();
-  if (length < 0 || !file.seekg(0)) {
-    throw std::runtime_error(fmt::format("Cannot tell the length of {}", path));
+  struct stat info {};
+  if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw InputFileError(InputFileError::Kind::NoLength,
+                         fmt::format("Cannot tell the length of {}: it is not a regular file", path));
   }
   auto buffer = std::make_unique<MultiPartBuffer>();
   Chunk& chunk = buffer->Parts.emplace_back();
-  chunk.resize(static_cast<std::size_t>(length));
-  file.read(chunk.data(), length);
-  chunk.resize(static_cast<std::size_t>(file.gcount()));
+  chunk.resize(static_cast<std::size_t>(info.st_size));
+  ReadWhole(file.Get(), chunk, path);
   buffer->TotalSize = chunk.size();
   return buffer;
 }

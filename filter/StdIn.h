@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "MultiPartBuffer.h"
@@ -11,9 +12,19 @@ namespace AgentUnix {
 // always empty. Throws CUPSMonitorException "Failed to read stdin" on a read error.
 std::unique_ptr<MultiPartBuffer> ReadStdIn();
 
-// Reads the named file into one chunk of its length. Returns nothing when the file cannot be
-// opened; throws std::runtime_error when its length cannot be told (a pipe, a folder).
-// Should fewer bytes arrive than the length, the chunk holds what arrived.
+// A named input file that gives no job: it cannot be opened, has no length to tell (it is no
+// regular file), or did not deliver all of its length.
+class InputFileError : public std::runtime_error {
+ public:
+  enum class Kind { CannotOpen, NoLength, ReadFailed };
+  InputFileError(Kind kind, const std::string& cause) : std::runtime_error(cause), kind_(kind) {}
+  Kind WhatFailed() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// Reads the named file into one chunk of its length, or throws InputFileError.
 std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path);
 
 }  // namespace AgentUnix

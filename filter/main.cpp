@@ -26,12 +26,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<MultiPartBuffer> buffer;
   try {
     buffer = argc == 7 ? ReadInputFile(argv[6]) : ReadStdIn();
+  } catch (const InputFileError& error) {
+    if (error.WhatFailed() == InputFileError::Kind::CannotOpen) {
+      Log::Error(" Error opening {0}", argv[6]);
+    } else {
+      Log::Error(" {}", error.what());
+    }
+    return 1;
   } catch (const std::exception& error) {
     Log::Error(" {}", error.what());
-    return 1;
-  }
-  if (!buffer) {
-    Log::Error(" Error opening {0}", argv[6]);
     return 1;
   }
   if (buffer->TotalSize == 0) {

@@ -4,31 +4,62 @@
 #include <cups/http.h>
 #include <cups/ipp.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Constants.h"
 
 namespace AgentUnix {
 namespace {
 
+// Closes the subscriptions file however the search ends.
+struct FileCloser {
+  void operator()(const int* fd) const { close(*fd); }
+};
+
+// Whether the text occurs in what the descriptor reads, searched block by block: the last
+// bytes of each block are kept before the next, so a text across two blocks is still found,
+// and memory stays the same however long the file is.
+bool FileHolds(int fd, const std::string& text) {
+  constexpr std::size_t blockSize = 65536;
+  std::string window;
+  std::vector<char> block(blockSize);
+  for (;;) {
+    const ssize_t count = read(fd, block.data(), block.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    window.append(block.data(), static_cast<std::size_t>(count));
+    if (window.find(text) != std::string::npos) return true;
+    window.erase(0, window.size() - std::min(window.size(), text.size() - 1));
+  }
+}
+
 // True when the scheduler's subscriptions file names the notifier's recipient URI anywhere,
-// case-sensitively. A file that cannot be opened or read counts as not naming it.
+// case-sensitively. It is opened without waiting and read only when it is a regular file, so
+// a named pipe or a device at its path can neither hold nor flood the caller. A file that
+// cannot be opened or read counts as not naming it.
 bool SubscriptionsFileNamesNotifier() {
-  std::ifstream file(Constants::cupsSubscriptionsPath);
-  if (!file.is_open()) {
+  int fd = open(Constants::cupsSubscriptionsPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     return false;
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str().find(Constants::zrkNotifierUrl) != std::string::npos;
+  const std::unique_ptr<int, FileCloser> closer(&fd);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  return FileHolds(fd, Constants::zrkNotifierUrl);
 }
 
 struct ConnectionCloser {
@@ -84,7 +115,8 @@ extern "C" __attribute__((visibility("default"))) int RegisterZrkNotifier() {
     AgentUnix::RestartCups();
     return 0;
   } catch (const std::exception& failure) {
-    std::cerr << failure.what() << std::endl;
+    // One write for the line, so it cannot be split by other output on the same stream.
+    std::cerr << std::string(failure.what()) + '\n' << std::flush;
     return 2;
   }
 }

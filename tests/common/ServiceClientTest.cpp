@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -141,21 +142,25 @@ TEST_F(ServiceClient, EachCallSendsItsRequestAndLogsItFirst) {
     EXPECT_EQ(request.target, row.target);
     EXPECT_EQ(request.path, row.path);
     EXPECT_EQ(request.body, row.body);
-    // The HTTP library's own headers, the length of a POST body (0 when empty) and the content type.
-    std::set<std::string> expectedHeaders{"Accept", "Connection", "Host", "User-Agent"};
-    if (row.method == "POST") expectedHeaders.insert("Content-Length");
-    if (!row.contentType.empty()) expectedHeaders.insert("Content-Type");
-    std::set<std::string> headers;
-    for (const auto& header : request.headers) headers.insert(header.first);
-    EXPECT_EQ(headers, expectedHeaders);
-    EXPECT_EQ(request.headers.size(), expectedHeaders.size()) << "no header twice";
-    if (row.method == "POST") {
-      EXPECT_EQ(request.Header("Content-Length"), std::to_string(row.body.size()));
+    // Every header is one the client means to send, once, with the value it means; the HTTP
+    // library's own are among them, whichever version of it is installed.
+    std::map<std::string, std::string> meant{{"Accept", "*/*"},
+                                             {"Accept-Encoding", "identity"},
+                                             {"Connection", "close"},
+                                             {"Host", "127.0.0.1:56564"}};
+    if (row.method == "POST") meant.emplace("Content-Length", std::to_string(row.body.size()));
+    if (!row.contentType.empty()) meant.emplace("Content-Type", row.contentType);
+    std::map<std::string, std::string> sent;
+    for (const auto& [name, value] : request.headers) {
+      EXPECT_TRUE(sent.emplace(name, value).second) << name << " was sent twice";
     }
-    if (!row.contentType.empty()) {
-      EXPECT_EQ(request.Header("Content-Type"), row.contentType);
+    // The library names itself, where its version does.
+    const auto userAgent = sent.find("User-Agent");
+    if (userAgent != sent.end()) {
+      EXPECT_THAT(userAgent->second, testing::StartsWith("cpp-httplib/"));
+      sent.erase(userAgent);
     }
-    EXPECT_EQ(request.Header("Connection"), "close") << "no keep-alive";
+    EXPECT_EQ(sent, meant);
     EXPECT_THAT(outcome.log, testing::StartsWith(row.requestLine));
     EXPECT_EQ(outcome.thrown, "");
   }
@@ -280,6 +285,69 @@ INSTANTIATE_TEST_SUITE_P(
                                  Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}"),
                                  httplib::Error::Read}),
     [](const testing::TestParamInfo<NoAnswerCase>& row) { return std::string(row.param.name); });
+
+// An answer that came but lies beyond the bounds of an answer is one that cannot be read: the
+// known-job question says no (the job gets reported), the job report holds the job back and
+// names the bound, the backend action fails, and the calls that read nothing return.
+struct BeyondBoundCase {
+  const char* name;
+  std::string answer;
+  std::string bound;
+};
+void PrintTo(const BeyondBoundCase& row, std::ostream* out) { *out << row.name; }
+
+class BeyondTheBounds : public ServiceClient, public testing::WithParamInterface<BeyondBoundCase> {};
+
+TEST_P(BeyondTheBounds, EachCallTakesItForAnAnswerThatCannotBeRead) {
+  const auto& kind = GetParam();
+  StartService();
+  for (const auto& row : SixCalls()) Service().SetAnswer(row.path, Answer::Raw(kind.answer));
+  for (const auto& row : SixCalls()) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = Observe(row.call);
+    const std::string call = row.name;
+    if (call == "BillingExists") {
+      EXPECT_EQ(outcome.thrown, "");
+      EXPECT_EQ(outcome.result, "false");
+      EXPECT_EQ(outcome.log, row.requestLine);
+    } else if (call == "BackendAction") {
+      EXPECT_EQ(outcome.thrown, "BackendAction error: " + std::to_string(Code(httplib::Error::Read)));
+      EXPECT_EQ(outcome.log, row.requestLine);
+    } else if (call == "CupsJob") {
+      EXPECT_EQ(outcome.result, "true") << "the job is held back";
+      EXPECT_EQ(outcome.log, row.requestLine + Error(" CupsJob error: " + kind.bound));
+    } else {
+      EXPECT_EQ(outcome.thrown, "");
+      EXPECT_EQ(outcome.log, row.requestLine);
+    }
+    EXPECT_EQ(Service().RequestsTo(row.path).size(), 1u) << "nothing is retried";
+  }
+}
+
+std::string ManyHeaderLines(std::size_t count) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) lines += "X-Note: " + std::to_string(i) + "\r\n";
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BeyondTheBounds,
+    testing::Values(
+        BeyondBoundCase{"LongStatusLine", "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n",
+                        "answer line longer than 8192 bytes"},
+        BeyondBoundCase{"LongHeaderLine", "HTTP/1.1 200 OK\r\nX-Note: " + std::string(9000, 'a') + "\r\n\r\n",
+                        "answer line longer than 8192 bytes"},
+        BeyondBoundCase{"TooManyHeaderLines", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(101) + "\r\n",
+                        "answer head with more than 100 header lines"},
+        BeyondBoundCase{"LongHead", "HTTP/1.1 200 OK\r\n" + [] {
+                          std::string lines;
+                          for (int i = 0; i < 70; ++i) lines += "X-Note: " + std::string(1000, 'a') + "\r\n";
+                          return lines;
+                        }() + "\r\n",
+                        "answer head longer than 65536 bytes"},
+        BeyondBoundCase{"LongBody", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '),
+                        "answer longer than 1048576 bytes"}),
+    [](const testing::TestParamInfo<BeyondBoundCase>& row) { return std::string(row.param.name); });
 
 // The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back.
 struct CancelCase {

@@ -6,10 +6,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <optional>
 
 #include "AgentStandIn.h"
+#include "Compression.h"
+#include "PeakMemory.h"
 #include "FaultMatrix.h"
 #include "FilterRun.h"
 #include "Files.h"
@@ -26,6 +29,13 @@ namespace {
 const char* const billingExists = "/api/v1/BillingExists";
 const char* const cupsJob = "/api/v1/CupsJob";
 constexpr std::size_t hugeBodySize = 64u << 20;
+// What the filter may hold beyond the job itself: the program, the libraries and at most one
+// answer of the service (1 MiB) with its log line. Sanitizers keep freed memory aside for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long peakBeyondTheJobKiB = 64 << 10;
+#else
+constexpr long peakBeyondTheJobKiB = 16 << 10;
+#endif
 
 Answer NotKnown() { return Answer::Status(404); }
 Answer GoOn() { return Answer::Json(R"({"Cancel":false})"); }
@@ -48,6 +58,46 @@ Answer BodyCut() {
 }
 Answer SshGreeting() { return Answer::Raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"); }
 Answer TlsHello() { return Answer::Raw(std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 11)); }
+
+// Answers below HTTP, for the raw service: the library must meet them as they are.
+const std::string goOnBytes =
+    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 16\r\n\r\n{\"Cancel\":false}";
+const RawService::Action goOnRaw = RawService::Reply(goOnBytes);
+
+// A status line of the given length, line feed included.
+std::string StatusLine(std::size_t length) { return "HTTP/1.1 200 " + std::string(length - 15, 'x') + "\r\n"; }
+RawService::Action KnownWithStatusLine(std::size_t length) {
+  return RawService::Reply(StatusLine(length) + "Content-Length: 0\r\n\r\n");
+}
+RawService::Action GoOnWithStatusLine(std::size_t length) {
+  return RawService::Reply(StatusLine(length) + goOnBytes.substr(goOnBytes.find("\r\n") + 2));
+}
+// The library skips an interim answer and parses the status line after it the same way.
+RawService::Action GoOnAfterAnInterimAnswer(std::size_t statusLineLength) {
+  return RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + GoOnWithStatusLine(statusLineLength).reply);
+}
+RawService::Action EndlessHeaderLine() { return RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a"); }
+RawService::Action EndlessHeaders() { return RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n"); }
+RawService::Action EndlessLongHeaders() {
+  return RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n");
+}
+RawService::Action EndlessChunkedBody() {
+  return RawService::Endless("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n",
+                             "1000\r\n" + std::string(4096, ' ') + "\r\n");
+}
+// A body labelled with an encoding, its bytes as they are.
+RawService::Action Encoded(const std::string& encoding, const std::string& body) {
+  return RawService::Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Encoding: " + encoding +
+                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+RawService::Action GzipGoOn() { return Encoded("gzip", Gzip(R"({"Cancel":false})")); }
+// About 4 MiB on the wire that would inflate to some 4 GiB: members of a mebibyte of blanks each.
+RawService::Action GzipBomb() {
+  const std::string member = Gzip(std::string(1 << 20, ' '));
+  std::string body;
+  while (body.size() < (4u << 20)) body += member;
+  return Encoded("gzip", body);
+}
 
 enum class Service { NotListening, StandIn, Raw };
 enum class Fate { PassesUnreported, PassesReported, HeldBack };
@@ -92,14 +142,56 @@ const ServiceFaultCase serviceFaultCases[] = {
      " CupsJob Response: \\{\"Cancel\":true\\}"},
     {"HugeBodyOnBillingExists", Service::StandIn, HugeNotKnown, GoOn, {}, Fate::PassesReported, "debug",
      " CupsJob Response: \\{\"Cancel\":false\\}"},
-    {"HugeBodyOnCupsJobGoingOn", Service::StandIn, NotKnown, HugeGoOn, {}, Fate::PassesReported, "debug",
-     " CupsJob status: 200"},
+    // An answer beyond the bounds cannot be read, whatever it would have said.
+    {"HugeBodyOnCupsJobGoingOn", Service::StandIn, NotKnown, HugeGoOn, {}, Fate::HeldBack, "error",
+     " CupsJob error: answer longer than 1048576 bytes"},
     {"HugeBodyOnCupsJobWithoutDecision", Service::StandIn, NotKnown, HugeWithoutDecision, {}, Fate::HeldBack,
-     "error", " CupsJob error: No such node \\(Cancel\\)"},
+     "error", " CupsJob error: answer longer than 1048576 bytes"},
     {"NotHttpOnBillingExists", Service::StandIn, SshGreeting, GoOn, {}, Fate::PassesUnreported, "error",
      " Failed to process job\\. BillingExists error: 4"},
     {"NotHttpOnCupsJob", Service::StandIn, NotKnown, TlsHello, {}, Fate::PassesReported, "error",
      " CupsJob error: 4"},
+    // Answers beyond the bounds. A status line of some 40 kB once took the library's parser
+    // through the whole stack; now no line beyond 8 KiB reaches it.
+    {"StatusLineAtTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(8192)},
+     Fate::PassesUnreported, "debug", " Job is alredy being processed by ZRK Print Agent, ignoring"},
+    {"StatusLineBeyondTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr,
+     {KnownWithStatusLine(8193), goOnRaw}, Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"LongStatusLineOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(45000), goOnRaw},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"LongStatusLineAfterAnInterimAnswerOnBillingExists", Service::Raw, nullptr, nullptr,
+     {GoOnAfterAnInterimAnswer(45000), goOnRaw}, Fate::PassesReported, "debug",
+     " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"EndlessHeaderLineOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaderLine(), goOnRaw},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"EndlessHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaders(), goOnRaw},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"EndlessLongHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessLongHeaders(), goOnRaw},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"EndlessChunkedBodyOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessChunkedBody(), goOnRaw},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"StatusLineAtTheLineLimitOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(8192)},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+    {"LongStatusLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(45000)},
+     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes"},
+    {"LongStatusLineAfterAnInterimAnswerOnCupsJob", Service::Raw, nullptr, nullptr,
+     {notKnownRaw, GoOnAfterAnInterimAnswer(45000)}, Fate::HeldBack, "error",
+     " CupsJob error: answer line longer than 8192 bytes"},
+    {"EndlessHeaderLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaderLine()},
+     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes"},
+    {"EndlessHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaders()}, Fate::HeldBack,
+     "error", " CupsJob error: answer head with more than 100 header lines"},
+    {"EndlessLongHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessLongHeaders()},
+     Fate::HeldBack, "error", " CupsJob error: answer head longer than 65536 bytes"},
+    {"EndlessChunkedBodyOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessChunkedBody()},
+     Fate::HeldBack, "error", " CupsJob error: answer longer than 1048576 bytes"},
+    // Compressed answers are not asked for and not decoded: what came is what is read.
+    {"GzipBombOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GzipBomb()}, Fate::HeldBack, "error",
+     " CupsJob error: answer longer than 1048576 bytes"},
+    {"GzipGoOnIsNotDecoded", Service::Raw, nullptr, nullptr, {notKnownRaw, GzipGoOn()}, Fate::HeldBack, "error",
+     " CupsJob error: <unspecified file>\\(1\\): .*"},
+    {"WrongBrotliLabelOnAHoldBack", Service::Raw, nullptr, nullptr, {notKnownRaw, Encoded("br", R"({"Cancel":true})")},
+     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}"},
 };
 
 class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
@@ -176,15 +268,21 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
   const ServiceFaultCase& row = GetParam();
   StartService(row);
 
-  Child child(job.Spec());
+  const PeakMemoryRun run(job.Spec());
+  Child child(run.Spec());
   if (row.fate == Fate::HeldBack) {
     ASSERT_TRUE(child.WaitForErrors("Waiting for sigkill/sigterm signal", 30s));
     child.Signal(SIGTERM);
   }
   const ProcessResult result = child.Wait();
 
-  EXPECT_TRUE(HasLogLine(result.errors, row.level, child.Pid(), row.line)) << Abridged(result.errors);
+  EXPECT_TRUE(HasLogLine(result.errors, row.level, run.ProgramPid(), row.line)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), std::string(row.level) == "error" ? 1u : 0u) << Abridged(result.errors);
+  // Whatever the service sends, the filter holds little more than the job.
+  const long peakKiB = run.PeakKiB();
+  std::cout << "zrk-filter at its peak: " << peakKiB << " KiB, the job " << job.data.size() / 1024 << " KiB\n";
+  EXPECT_LT(peakKiB, static_cast<long>(job.data.size() / 1024) + peakBeyondTheJobKiB) << "KiB at the peak";
+
   switch (row.fate) {
     case Fate::PassesUnreported:
       ExpectPassedWhole(result);

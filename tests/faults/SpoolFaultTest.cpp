@@ -144,6 +144,36 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   EXPECT_EQ(Exists(spoolTmpFolder), row.spool != Spool::Missing) << "the filter makes no folder";
 }
 
+// The backup cannot be removed once the job goes on (the folder turned read-only while the
+// service decided): the job still passes whole, and one line tells of the document left
+// behind, after the lines of the report, which stay as they are.
+TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
+  FilterJob job;
+  job.data = SamplePdf() + RandomJobData(1 << 20);
+  AgentStandIn agent;
+  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
+  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+  agent.OnRequest([](const ReceivedRequest& request) {
+    if (request.path != cupsJob) return;
+    EXPECT_EQ(mount(spoolTmpFolder, spoolTmpFolder, nullptr, MS_BIND, nullptr), 0);
+    EXPECT_EQ(mount(nullptr, spoolTmpFolder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+  });
+
+  Child child(job.Spec());
+  const ProcessResult result = child.Wait();
+  umount(spoolTmpFolder);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+  const std::string report = DebugLine(child.Pid(), " CupsJob status: 200") +
+                             DebugLine(child.Pid(), R"( CupsJob Response: {"Cancel":false})");
+  EXPECT_THAT(result.errors,
+              ::testing::EndsWith(report + ErrorLine(child.Pid(), " Failed to remove file " + BackupPath("42") +
+                                                                 ": Read-only file system")));
+  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  EXPECT_THAT(SpoolFiles(), ::testing::ElementsAre("tmp-zrk-job-42"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Spool, SpoolFaultTest, ::testing::ValuesIn(spoolFaultCases),
                          [](const ::testing::TestParamInfo<SpoolFaultCase>& row) { return row.param.name; });
 

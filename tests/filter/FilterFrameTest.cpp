@@ -95,7 +95,7 @@ class FilterFrameTest : public ::testing::Test {
 
 // --- Refused runs: exactly these log lines, nothing on standard output ---------------------
 
-enum class Input { Stdin, EmptyStdin, StdinIsFolder, EmptyFile, MissingFile, EmptyName, NamedPipe };
+enum class Input { Stdin, EmptyStdin, StdinIsFolder, EmptyFile, MissingFile, EmptyName, NamedPipe, LonelyNamedPipe };
 
 struct RefusalCase {
   const char* name;
@@ -116,6 +116,9 @@ const RefusalCase refusalCases[] = {
     {"MissingNamedFile", 7, Input::MissingFile, true, "[ZRK][error] {pid} Error opening {}", 1, true},
     {"EmptyFileName", 7, Input::EmptyName, true, "[ZRK][error] {pid} Error opening {}", 1, true},
     {"NamedPipeAsInput", 7, Input::NamedPipe, true,
+     "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file", 1, true},
+    // Nobody will ever write into it: the filter must not wait for a writer to open it.
+    {"NamedPipeWithoutWriterAsInput", 7, Input::LonelyNamedPipe, true,
      "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file", 1, true},
 };
 
@@ -139,6 +142,9 @@ class RefusedRunTest : public FilterFrameTest, public ::testing::WithParamInterf
       case Input::NamedPipe:
         namedPipe_.emplace(Scratch("named-pipe"), "job data in a pipe");
         return namedPipe_->Path();
+      case Input::LonelyNamedPipe:
+        mkfifo(Scratch("lonely-pipe").c_str(), 0600);
+        return Scratch("lonely-pipe");
       default:
         return "";
     }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -167,24 +168,45 @@ TEST_F(ReadInputFileTest, FileBecomesOneChunkOfItsLength) {
   }
 }
 
-TEST_F(ReadInputFileTest, MissingFileGivesNothing) {
-  EXPECT_EQ(ReadInputFile(Scratch("missing")), nullptr);
-  EXPECT_EQ(ReadInputFile(""), nullptr);
+// What reading the named input threw: its kind and text.
+struct Refusal {
+  std::optional<InputFileError::Kind> kind;
+  std::string text;
+};
+
+Refusal RefusalOf(const std::string& path) {
+  try {
+    ReadInputFile(path);
+  } catch (const InputFileError& error) {
+    return {error.WhatFailed(), error.what()};
+  }
+  return {};
 }
 
+TEST_F(ReadInputFileTest, MissingFileCannotBeOpened) {
+  for (const std::string& path : {Scratch("missing"), std::string()}) {
+    SCOPED_TRACE(path);
+    const Refusal refusal = RefusalOf(path);
+    EXPECT_EQ(refusal.kind, InputFileError::Kind::CannotOpen);
+    EXPECT_EQ(refusal.text, "Cannot open " + path + ": No such file or directory");
+  }
+}
+
+// A named pipe with no writer, a folder, a device that never ends: none has a length, and
+// none is waited on or read.
 TEST_F(ReadInputFileTest, InputWithoutLengthThrowsWithoutWaitingForAWriter) {
   const std::string pipePath = Scratch("fifo");
   ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-  for (const std::string& path : {pipePath, ZrkTest::ScratchFolder()}) {
+  const std::string zeroLink = Scratch("zero");
+  ASSERT_EQ(symlink("/dev/zero", zeroLink.c_str()), 0);
+  for (const std::string& path : {pipePath, ZrkTest::ScratchFolder(), zeroLink}) {
     SCOPED_TRACE(path);
-    try {
-      ReadInputFile(path);
-      ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot tell the length of " + path + ": it is not a regular file");
-    }
+    const Refusal refusal = RefusalOf(path);
+    EXPECT_EQ(refusal.kind, InputFileError::Kind::NoLength);
+    EXPECT_EQ(refusal.text, "Cannot tell the length of " + path + ": it is not a regular file");
   }
   unlink(pipePath.c_str());
+  unlink(zeroLink.c_str());
 }
 
 // --- Write-out ------------------------------------------------------------------------------

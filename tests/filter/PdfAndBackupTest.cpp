@@ -2,6 +2,7 @@
 // tests meet in their private namespace).
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,67 @@ TEST(MakePdfBackupTest, ReplacesAnExistingLongerFile) {
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_EQ(Permissions(path), 0660u);
 }
+
+// Whatever already stands at the backup's path and is not a file the filter itself left there
+// (a regular file of its own user with one name) is neither written to, nor replaced, nor
+// removed: the backup fails with one line.
+struct ForeignFileCase {
+  const char* name;
+  void (*plant)(const std::string& path);
+  bool needsRoot;  // a second user to own the file
+};
+
+void PrintTo(const ForeignFileCase& row, std::ostream* out) { *out << row.name; }
+
+void OtherUsersFile(const std::string& path) {
+  ZrkTest::WriteFile(path, "planted", 0666);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+}
+void OwnFileWithASecondName(const std::string& path) {
+  ZrkTest::WriteFile(path, "planted", 0600);
+  ASSERT_EQ(link(path.c_str(), (path + "-second-name").c_str()), 0);
+}
+void LinkToAnOwnFile(const std::string& path) {
+  const std::string target = ZrkTest::ScratchFolder() + "/victim";
+  ZrkTest::WriteFile(target, "planted", 0600);
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+}
+void NamedPipe(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }
+void Folder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }
+
+class ForeignFileTest : public ::testing::TestWithParam<ForeignFileCase> {};
+
+TEST_P(ForeignFileTest, IsLeftAsItWasAndGivesNoBackup) {
+  if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "needs a second user to own the file";
+  const std::string path = "/var/spool/cups/tmp/tmp-zrk-job-7";
+  GetParam().plant(path);
+  struct stat before {};
+  ASSERT_EQ(lstat(path.c_str(), &before), 0);
+  const MultiPartBuffer buffer = BufferOf({"%PDF-1.7 the document", ""});
+
+  testing::internal::CaptureStderr();
+  const std::string result = PdfParser::MakePdfBackup("7", &buffer);
+  const std::string log = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(log, "[ZRK][error] " + std::to_string(getpid()) + " Failed to open file " + path + "\n");
+  struct stat after {};
+  ASSERT_EQ(lstat(path.c_str(), &after), 0) << "it was removed";
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  if (S_ISREG(after.st_mode) || S_ISLNK(after.st_mode)) {
+    EXPECT_EQ(ReadFile(path), "planted") << "the document went into it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, ForeignFileTest,
+                         ::testing::Values(ForeignFileCase{"OtherUsersFile", OtherUsersFile, true},
+                                           ForeignFileCase{"OwnFileWithASecondName", OwnFileWithASecondName, false},
+                                           ForeignFileCase{"LinkToAnOwnFile", LinkToAnOwnFile, false},
+                                           ForeignFileCase{"NamedPipe", NamedPipe, false},
+                                           ForeignFileCase{"Folder", Folder, false}),
+                         [](const ::testing::TestParamInfo<ForeignFileCase>& row) { return std::string(row.param.name); });
 
 TEST(MakePdfBackupTest, FailuresGiveAnEmptyPathAndLeaveNothing) {
   const MultiPartBuffer buffer = BufferOf({"%PDF-1.7", ""});

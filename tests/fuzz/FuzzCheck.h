@@ -1,9 +1,10 @@
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 #include <string>
 
 // What every fuzz target shares: checks that end the run, and the product's log kept off the
@@ -24,20 +25,35 @@ inline void Check(bool holds, const char* what) {
   Check(holds, what, [] { return std::string(); });
 }
 
-// Holds what the product writes to std::cerr (its log lines) while one input runs: the lines
-// can be checked, and thousands of runs a second do not flood the terminal.
+// Holds what the product writes to standard error (its log lines, one write each) while one
+// input runs: the lines can be checked, and thousands of runs a second do not flood the
+// terminal. Standard error is one in-memory file for the whole run, emptied for each input.
 class CapturedLog {
  public:
-  CapturedLog() : previous_(std::cerr.rdbuf(text_.rdbuf())) {}
-  ~CapturedLog() { std::cerr.rdbuf(previous_); }
+  CapturedLog() : saved_(dup(STDERR_FILENO)) {
+    static const int file = memfd_create("zrk-fuzz-log", MFD_CLOEXEC);
+    file_ = file;
+    ftruncate(file_, 0);
+    lseek(file_, 0, SEEK_SET);
+    dup2(file_, STDERR_FILENO);
+  }
+  ~CapturedLog() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
 
-  std::string Text() const { return text_.str(); }
+  std::string Text() const {
+    std::string text(static_cast<std::size_t>(lseek(file_, 0, SEEK_END)), '\0');
+    const ssize_t n = pread(file_, text.data(), text.size(), 0);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+  }
 
  private:
-  std::ostringstream text_;
-  std::streambuf* previous_;
+  int saved_;
+  int file_ = -1;
 };
 
 }  // namespace ZrkFuzz

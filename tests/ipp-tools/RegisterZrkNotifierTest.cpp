@@ -149,6 +149,10 @@ void UnreadableFile() {
 }
 // A folder opens but yields no text: it reads as a file without the URI.
 void FolderInPlace() { mkdir(subscriptionsPath, 0755); }
+// A named pipe nobody writes would hold a reader that waits for a writer; a device that never
+// ends would be read without end. Neither is a file the scheduler wrote: neither is read.
+void NamedPipeInPlace() { mkfifo(subscriptionsPath, 0644); }
+void LinkToEndlessDevice() { symlink("/dev/zero", subscriptionsPath); }
 
 class RegisterZrkNotifierWithoutUri : public RegisterZrkNotifierTest,
                                       public ::testing::WithParamInterface<UnregisteredFile> {};
@@ -167,12 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UnregisteredFile{"OtherRecipientsOnly", OtherRecipientsOnly, false},
                       UnregisteredFile{"UpperCaseUri", UpperCaseUri, false},
                       UnregisteredFile{"UnreadableFile", UnreadableFile, true},
-                      UnregisteredFile{"FolderInPlace", FolderInPlace, false}),
+                      UnregisteredFile{"FolderInPlace", FolderInPlace, false},
+                      UnregisteredFile{"NamedPipeInPlace", NamedPipeInPlace, false},
+                      UnregisteredFile{"LinkToEndlessDevice", LinkToEndlessDevice, false}),
     RowName<UnregisteredFile>);
 
 struct RegisteredFile {
   const char* name;
-  const char* content;
+  std::string content;
 };
 void PrintTo(const RegisteredFile& row, std::ostream* out) { *out << row.name; }
 
@@ -195,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         RegisteredFile{"AsRecipient", "<Subscription 1>\nRecipient zrk-notifier://\n</Subscription>\n"},
         RegisteredFile{"InComment", "# zrk-notifier:// was registered here once\n"},
         RegisteredFile{"InLongerUri", "Recipient zrk-notifier://printer/extra?x=1\n"},
-        RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"}),
+        RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"},
+        // The file is searched block by block: the URI is found across two blocks and far in.
+        RegisteredFile{"AcrossTheFirstBlocks", std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
+        RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
     RowName<RegisteredFile>);
 
 TEST_F(RegisterZrkNotifierTest, UnreachableSchedulerStillWaitsAndRestarts) {

@@ -99,6 +99,23 @@ int RawService::Accept() {
   return -1;
 }
 
+void RawService::SendRepeated(int fd, const std::string& bytes) {
+  std::string block;
+  while (block.size() < 65536) block += bytes;
+  std::size_t sent = 0;
+  std::size_t at = 0;  // where in the block the next byte is
+  while (!stopping_ && sent < endlessCap) {
+    pollfd ready{fd, POLLOUT, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    if (ready.revents & (POLLERR | POLLHUP)) return;
+    const ssize_t n = send(fd, block.data() + at, block.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) return;  // the client went away
+    sent += static_cast<std::size_t>(n);
+    at = (at + static_cast<std::size_t>(n)) % bytes.size();
+  }
+}
+
 void RawService::Serve(std::vector<Action> script) {
   for (std::size_t connection = 0; connection < script.size(); ++connection) {
     const int fd = Accept();
@@ -112,6 +129,7 @@ void RawService::Serve(std::vector<Action> script) {
     if (hook_) hook_(connection, request);
     if (!action.closeAtOnce) {
       SendAll(fd, action.reply);
+      if (!action.repeated.empty()) SendRepeated(fd, action.repeated);
       shutdown(fd, SHUT_RDWR);
     }
     close(fd);

@@ -19,9 +19,16 @@ class RawService {
   struct Action {
     bool closeAtOnce = false;  // close the connection as soon as it is accepted, reading nothing
     std::string reply;         // otherwise: read the whole request, write these bytes, close
+    std::string repeated;      // after the reply: these bytes again and again, until the client
+                               // goes away or endlessCap bytes went out
   };
-  static Action CloseAtOnce() { return {true, {}}; }
-  static Action Reply(std::string bytes) { return {false, std::move(bytes)}; }
+  static Action CloseAtOnce() { return {true, {}, {}}; }
+  static Action Reply(std::string bytes) { return {false, std::move(bytes), {}}; }
+  static Action Endless(std::string head, std::string repeated) {
+    return {false, std::move(head), std::move(repeated)};
+  }
+  // An endless answer stops here all the same, so no run of a test can go on for ever.
+  static constexpr std::size_t endlessCap = std::size_t{1} << 30;
 
   // The hook sees each connection before it is acted on: its number from 0 and the request
   // as read (empty for a connection closed at once).
@@ -38,6 +45,7 @@ class RawService {
  private:
   void Serve(std::vector<Action> script);
   int Accept();
+  void SendRepeated(int fd, const std::string& bytes);
 
   int listener_ = -1;
   Hook hook_;

@@ -1,0 +1,22 @@
+#include "BoundedClient.h"
+
+#include "BoundedStream.h"
+
+namespace AgentUnix::IPC {
+
+BoundedClient::BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds)
+    : httplib::ClientImpl(host, port) {
+  set_read_timeout(readTimeoutSeconds, 0);
+  set_decompress(false);
+}
+
+// The library hands every exchange its stream here; ours takes the place of its socket stream.
+bool BoundedClient::process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) {
+  BoundedStream stream(socket.sock, timeval{read_timeout_sec_, static_cast<suseconds_t>(read_timeout_usec_)},
+                       timeval{write_timeout_sec_, static_cast<suseconds_t>(write_timeout_usec_)});
+  const bool done = callback(stream);
+  breach_ = stream.Breach();
+  return done;
+}
+
+}  // namespace AgentUnix::IPC

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <array>
+#include <ctime>
+
+#include "AnswerMeter.h"
+
+namespace AgentUnix::IPC {
+
+// The connection to the service as the HTTP library reads and writes it: each read waits for
+// data at most the read timeout and each write at most the write timeout, as the library's own
+// socket stream does, but no byte of the answer beyond its bounds (AnswerMeter) reaches the
+// library: such a read fails, and the broken bound is kept for the caller.
+class BoundedStream final : public httplib::Stream {
+ public:
+  BoundedStream(socket_t socket, timeval readTimeout, timeval writeTimeout)
+      : socket_(socket), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+
+  bool is_readable() const override;
+  bool is_writable() const override;
+  ssize_t read(char* ptr, size_t size) override;
+  ssize_t write(const char* ptr, size_t size) override;
+  void get_remote_ip_and_port(std::string& ip, int& port) const override;
+  void get_local_ip_and_port(std::string& ip, int& port) const override;
+  socket_t socket() const override { return socket_; }
+
+  AnswerBound Breach() const { return meter_.Breach(); }
+
+ private:
+  // Waits for the next bytes and takes them into the buffer; the count, 0 at the end of the
+  // answer, -1 when the wait timed out or the connection failed.
+  ssize_t Fill();
+
+  socket_t socket_;
+  timeval readTimeout_;
+  timeval writeTimeout_;
+  // The library reads the head byte by byte: take it from the socket in blocks.
+  std::array<char, 4096> buffer_{};
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  AnswerMeter meter_;
+};
+
+}  // namespace AgentUnix::IPC

@@ -1,0 +1,117 @@
+// The read timeouts of the filter's two calls, each waited out once through the real program
+// against the stand-in service: the job report waits far longer than the known-job question,
+// and the known-job question gives up on a silent service. Each request's line is in the log
+// before the service has the request. Every case takes half a minute or more, so they carry
+// the label "slow"; each is a test of its own, so they run side by side.
+#include <gmock/gmock.h>
+#include <signal.h>
+
+#include <chrono>
+
+#include "AgentStandIn.h"
+#include "FaultMatrix.h"
+#include "FilterRun.h"
+#include "RandomJobData.h"
+#include "RequestWatch.h"
+
+using namespace ZrkTest;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char* const billingExists = "/api/v1/BillingExists";
+const char* const cupsJob = "/api/v1/CupsJob";
+
+// The whole line of the question; the report's line up to the job document it carries.
+std::string RequestLine(const std::string& path, pid_t pid) {
+  return path == billingExists ? DebugLine(pid, " GET /api/v1/BillingExists?jobId=42")
+                               : "[ZRK][debug] " + std::to_string(pid) + R"( POST /api/v1/CupsJob: {"JobId":"42",)";
+}
+
+Answer After(std::chrono::milliseconds delay, Answer answer) {
+  answer.delay = delay;
+  return answer;
+}
+
+double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+class ReadTimeoutTest : public ::testing::Test {
+ protected:
+  ReadTimeoutTest() : watch(agent, RequestLine) {
+    job.data = SamplePdf() + RandomJobData(1 << 20);
+    agent.SetAnswer(billingExists, Answer::Status(404));
+  }
+
+  void ExpectEachRequestLoggedFirst(std::size_t count) {
+    const auto requests = watch.Requests();
+    ASSERT_EQ(requests.size(), count);
+    for (const auto& request : requests) EXPECT_TRUE(request.lineLoggedBefore) << request.path;
+  }
+
+  FilterJob job;
+  AgentStandIn agent;
+  RequestWatch watch;
+};
+
+// A person may take their time to approve a job: an answer after 35 s still decides it.
+TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
+  agent.SetAnswer(cupsJob, After(35s, Answer::Json(R"({"Cancel":true})")));
+  Child child(job.Spec());
+  watch.Watch(child);
+
+  const bool waiting = child.WaitForErrors(" Job canceled. Waiting for sigkill/sigterm signal", 120s);
+  const auto decidedAt = std::chrono::steady_clock::now();
+  child.Signal(SIGTERM);
+  const ProcessResult result = child.Wait();
+
+  ASSERT_TRUE(waiting) << Abridged(result.errors);
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
+  EXPECT_TRUE(ReadFile(BackupPath("42")) == job.data) << "the backup left for the service is not whole";
+  ExpectEachRequestLoggedFirst(2);
+  EXPECT_GE(SecondsBetween(watch.Requests()[1].at, decidedAt), 34.5);
+}
+
+// The known-job question waits for an answer up to 30 s: one after 25 s is taken.
+TEST_F(ReadTimeoutTest, KnownJobAnswerAfter25SecondsIsTaken) {
+  agent.SetAnswer(billingExists, After(25s, Answer::Status(200)));
+  Child child(job.Spec());
+  watch.Watch(child);
+  const ProcessResult result = child.Wait(120s);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+  EXPECT_TRUE(HasLogLine(result.errors, "debug", child.Pid(), " Job is alredy being processed by ZRK Print Agent, ignoring"))
+      << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  ExpectEachRequestLoggedFirst(1);
+}
+
+// A service that takes the question and never answers is given up after 30 s; the job passes.
+TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestion) {
+  agent.SetAnswer(billingExists, Answer::Silence());
+  Child child(job.Spec());
+  watch.Watch(child);
+  const std::string givenUp = ErrorLine(child.Pid(), " Failed to process job. BillingExists error: 4");
+
+  const bool ended = child.WaitForErrors(givenUp, 120s);
+  const auto endedAt = std::chrono::steady_clock::now();
+  const ProcessResult result = child.Wait();
+
+  ASSERT_TRUE(ended) << Abridged(result.errors);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  EXPECT_TRUE(agent.RequestsTo(cupsJob).empty());
+  ExpectEachRequestLoggedFirst(1);
+  const double waited = SecondsBetween(watch.Requests()[0].at, endedAt);
+  EXPECT_GE(waited, 29.5);
+  EXPECT_LT(waited, 45.0);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Every log line of the real zrk-filter reaches standard error in one write, text and line
+// feed together: all filters of a CUPS chain share one standard error pipe, and output of
+// another filter must never land inside a line. Seen with strace, on the roads that write the
+// most lines: a reported job that goes on, a service that is not there.
+#include <gmock/gmock.h>
+
+#include <optional>
+
+#include "AgentStandIn.h"
+#include "FilterRun.h"
+#include "Files.h"
+#include "Strace.h"
+
+using namespace ZrkTest;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
+
+namespace {
+
+struct LogRoad {
+  const char* name;
+  bool serviceUp;
+  std::size_t lines;  // the filter writes at least these many
+};
+void PrintTo(const LogRoad& row, std::ostream* out) { *out << row.name; }
+
+class LogWriteTest : public ::testing::TestWithParam<LogRoad> {};
+
+TEST_P(LogWriteTest, EachLineIsOneWrite) {
+  std::optional<AgentStandIn> agent;
+  if (GetParam().serviceUp) {
+    agent.emplace();
+    agent->SetAnswer("/api/v1/BillingExists", Answer::Status(404));
+    agent->SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+  }
+  FilterJob job;
+  job.data = SamplePdf();
+  const std::string trace = ScratchFolder() + "/trace";
+
+  const ProcessResult result = ZrkTest::Run(UnderStrace(job.Spec(), StderrWriteOptions(), trace));
+
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::vector<TracedWrite> writes = StderrWrites(trace);
+  EXPECT_GE(writes.size(), GetParam().lines);
+  std::string written;
+  for (const TracedWrite& write : writes) {
+    // One line: its prefix once at the start, its line feed at the end (the job document's own
+    // line feed stands just before it).
+    EXPECT_THAT(write.bytes, StartsWith("[ZRK]["));
+    EXPECT_THAT(write.bytes, EndsWith("\n"));
+    EXPECT_EQ(write.bytes.find("[ZRK][", 1), std::string::npos) << write.bytes;
+    written += write.bytes;
+  }
+  EXPECT_EQ(written, result.errors) << "standard error got something besides these writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LogWriteTest,
+                         ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5}, LogRoad{"ServiceNotThere", false, 3}),
+                         [](const ::testing::TestParamInfo<LogRoad>& row) { return std::string(row.param.name); });
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The named input of the real zrk-filter failing while it is read, with the fault put into the
+// filter's own system calls by strace: the file shrinks between the moment its length is taken
+// and the read, or the read fails. A job that lost bytes never prints as if it were whole: one
+// error line, exit status 1, nothing on standard output. With the same delay but no fault, the
+// job passes whole.
+#include <gmock/gmock.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "FilterRun.h"
+#include "Files.h"
+#include "RandomJobData.h"
+#include "Strace.h"
+
+using namespace ZrkTest;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr std::size_t jobSize = 50000009;
+constexpr std::size_t shrunkSize = 1000000;
+
+// The running filter's process id (strace runs in between); the namespace has its own pids.
+pid_t RunningFilter() {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (pid_t pid = 2; pid < 4096; ++pid) {
+      char target[4096] = {};
+      const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+      if (readlink(exe.c_str(), target, sizeof target - 1) > 0 && std::string(target) == ZRK_FILTER_PATH) return pid;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return -1;
+}
+
+// Waits until the program sits in a read of the named file, where strace holds it back.
+bool WaitUntilReading(pid_t pid, const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    if (call >> number >> fd && number == SYS_read) {
+      char target[4096] = {};
+      const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stol(fd, nullptr, 16));
+      if (readlink(link.c_str(), target, sizeof target - 1) > 0 && path == target) return true;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+// The messages of the error lines, after the prefix and the process id.
+std::vector<std::string> ErrorMessages(const std::string& errors) {
+  std::vector<std::string> messages;
+  const std::string prefix = "[ZRK][error] ";
+  std::size_t at = 0;
+  while ((at = errors.find(prefix, at)) != std::string::npos) {
+    const std::size_t begin = errors.find(' ', at + prefix.size());
+    const std::size_t end = errors.find('\n', begin);
+    messages.push_back(errors.substr(begin, end - begin));
+    at = end;
+  }
+  return messages;
+}
+
+class NamedInputFaultTest : public ::testing::Test {
+ protected:
+  NamedInputFaultTest() {
+    job.deviceUri = "socket://printer.invalid";  // not the agent's: the intake alone decides
+    job.inputFile = ScratchFolder() + "/d00042-001";
+    data = RandomJobData(jobSize);
+    WriteFile(*job.inputFile, data);
+  }
+
+  // The filter with its first read of the named file held back for a while, and the fault.
+  ProcessSpec Traced(const std::string& fault) const {
+    return UnderStrace(job.Spec(), {"-f", "-qq", "-P", *job.inputFile, "-e", "trace=read", "-e", fault},
+                       ScratchFolder() + "/trace");
+  }
+
+  FilterJob job;
+  std::string data;
+};
+
+TEST_F(NamedInputFaultTest, FileThatShrinksWhileReadFailsTheJob) {
+  Child child(Traced("inject=read:delay_enter=1000000:when=1"));
+  const pid_t filter = RunningFilter();
+  ASSERT_TRUE(WaitUntilReading(filter, *job.inputFile)) << "the filter never read its input";
+  ASSERT_EQ(truncate(job.inputFile->c_str(), shrunkSize), 0);
+  const ProcessResult result = child.Wait(60s);
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.output, IsEmpty()) << "a job that lost bytes went on";
+  EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
+                                                        std::to_string(shrunkSize) + " of " +
+                                                        std::to_string(jobSize) + " bytes"));
+}
+
+TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
+  Child child(Traced("inject=read:error=EIO:when=1"));
+  const ProcessResult result = child.Wait(60s);
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
+}
+
+TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {
+  Child child(Traced("inject=read:delay_enter=1000000:when=1"));
+  const ProcessResult result = child.Wait(60s);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output.size(), data.size());
+  EXPECT_TRUE(result.output == data) << "the job changed on its way through";
+  EXPECT_THAT(ErrorMessages(result.errors), IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// zrk-notifier against a service whose answer to a change report is beyond every bound an
+// answer has: a status line long enough to take the HTTP library's parser through the whole
+// stack, lines and header blocks without end, endless or bomb-like bodies. The notifier must
+// neither crash nor grow with the answer, and must go on with the next event, whose report
+// reaches the service.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "Compression.h"
+#include "Notifications.h"
+#include "NotifierRun.h"
+#include "PeakMemory.h"
+#include "RawService.h"
+
+namespace ZrkTest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const RawService::Action answered = RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+
+// The library skips an interim answer and parses the status line after it the same way.
+std::string LongStatusLine() { return "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n"; }
+
+// What the notifier may hold beyond what it holds for plain answers: one answer of 1 MiB and
+// the library's working copies of it. Sanitizers keep freed memory aside for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long peakBeyondPlainAnswersKiB = 48 << 10;
+#else
+constexpr long peakBeyondPlainAnswersKiB = 4 << 10;
+#endif
+
+struct HostileAnswer {
+  std::string label;
+  RawService::Action answer;
+};
+void PrintTo(const HostileAnswer& row, std::ostream* os) { *os << row.label; }
+
+std::string GzipBomb() {
+  const std::string member = Gzip(std::string(1 << 20, ' '));
+  std::string body;
+  while (body.size() < (4u << 20)) body += member;
+  return "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+         body;
+}
+
+const HostileAnswer hostileAnswers[] = {
+    {"LongStatusLine", RawService::Reply(LongStatusLine())},
+    {"LongStatusLineAfterAnInterimAnswer", RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + LongStatusLine())},
+    {"EndlessHeaderLine", RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a")},
+    {"EndlessHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n")},
+    {"EndlessLongHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n")},
+    {"EndlessChunkedBody",
+     RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1000\r\n" + std::string(4096, 'x') + "\r\n")},
+    {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x")},
+    {"GzipBomb", RawService::Reply(GzipBomb())},
+};
+
+class NotifierHostileServiceTest : public testing::TestWithParam<HostileAnswer> {};
+
+ProcessSpec TwoPrinterChanges() {
+  ProcessSpec spec = NotifierSpec();
+  spec.input = Event("printer-added", 1).Bytes() + Event("printer-modified", 2).Bytes();
+  return spec;
+}
+
+// The notifier's peak for the same events with plain answers.
+long PlainPeakKiB() {
+  const RawService service({answered, answered});
+  const PeakMemoryRun run(TwoPrinterChanges());
+  EXPECT_EQ(ZrkTest::Run(run.Spec(), 60s).exitStatus, 0);
+  return run.PeakKiB();
+}
+
+TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
+  const long plainPeakKiB = PlainPeakKiB();
+  RawService service({GetParam().answer, answered});
+  const PeakMemoryRun run(TwoPrinterChanges());
+
+  const ProcessResult result = ZrkTest::Run(run.Spec(), 60s);
+
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.errors, ExpectedLog(run.ProgramPid())
+                               .Start()
+                               .Handled("printer-added")
+                               .Handled("printer-modified")
+                               .ReadingEnded()
+                               .Text());
+  EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
+  std::cout << "zrk-notifier at its peak: " << run.PeakKiB() << " KiB, with plain answers " << plainPeakKiB
+            << " KiB\n";
+  EXPECT_LT(run.PeakKiB(), plainPeakKiB + peakBeyondPlainAnswersKiB) << "KiB at the peak";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NotifierHostileServiceTest, testing::ValuesIn(hostileAnswers),
+                         [](const testing::TestParamInfo<HostileAnswer>& row) { return row.param.label; });
+
+}  // namespace
+}  // namespace ZrkTest

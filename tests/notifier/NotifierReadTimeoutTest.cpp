@@ -1,0 +1,58 @@
+// The change report's read timeout waited out once through the real zrk-notifier: a service
+// that takes the report and never answers is given up after 30 s, and the notifier then reads
+// its next event and reports it. The report's line is in the log before the service has it.
+// The case takes half a minute, so it carries the label "slow".
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+
+#include "AgentStandIn.h"
+#include "Constants.h"
+#include "LogLines.h"
+#include "Notifications.h"
+#include "NotifierRun.h"
+#include "RequestWatch.h"
+
+namespace ZrkTest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string changePath = AgentUnix::Constants::cupsChangeApi;
+
+std::string ReportLine(const std::string& path, pid_t pid) { return DebugLine(pid, " POST " + path); }
+
+TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsReported) {
+  AgentStandIn service;
+  service.SetAnswer(changePath, Answer::Silence());
+  RequestWatch watch(service, ReportLine);
+  InputFifo input;
+  ProcessSpec spec = NotifierSpec();
+  spec.inputFile = input.Path();
+  input.Write(Event("printer-added", 1).Bytes());
+  Child notifier(spec);
+  watch.Watch(notifier);
+  ASSERT_TRUE(service.WaitForRequests(changePath, 1, 10s));
+  // Waits unread while the first report waits for its answer.
+  input.Write(Event("printer-modified", 2).Bytes());
+
+  const bool nextReported = service.WaitForRequests(changePath, 2, 90s);
+  input.Close();
+  notifier.Signal(SIGTERM);
+  const ProcessResult result = notifier.Wait();
+
+  ASSERT_TRUE(nextReported) << result.errors;
+  const auto requests = watch.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].lineLoggedBefore);
+  EXPECT_TRUE(requests[1].lineLoggedBefore);
+  const double waited = std::chrono::duration<double>(requests[1].at - requests[0].at).count();
+  EXPECT_GE(waited, 29.5);
+  EXPECT_LT(waited, 45.0);
+  EXPECT_EQ(result.errors,
+            ExpectedLog(notifier.Pid()).Start().Handled("printer-added").Handled("printer-modified").Text());
+}
+
+}  // namespace
+}  // namespace ZrkTest
