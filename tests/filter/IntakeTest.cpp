@@ -19,7 +19,7 @@
 #include "Files.h"
 #include "RandomJobData.h"
 #include "StdIn.h"
-#include "StdOut.h"
+#include "ChunkWriter.h"
 
 using namespace AgentUnix;
 using ::testing::ElementsAreArray;
