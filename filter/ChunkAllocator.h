@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <new>
@@ -32,11 +34,16 @@ class ChunkAllocator {
     if (bytes > hugePageSize) {
       madvise(static_cast<char*>(memory) + hugePageSize, bytes - hugePageSize, MADV_HUGEPAGE);
     }
+    // Under AddressSanitizer a read past the chunk's end is reported, as it is for heap memory,
+    // at least up to the end of the chunk's last page. Without it, this does nothing.
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(memory) + bytes, Slack(bytes));
     return static_cast<T*>(memory);
   }
 
   void deallocate(T* memory, std::size_t count) noexcept {
-    munmap(memory, MappedSize(count));
+    const std::size_t bytes = MappedSize(count);
+    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(memory) + bytes, Slack(bytes));
+    munmap(memory, bytes);
   }
 
   template <typename U>
@@ -58,6 +65,11 @@ class ChunkAllocator {
 
   // A mapping needs at least one byte.
   static std::size_t MappedSize(std::size_t count) { return count == 0 ? 1 : count * sizeof(T); }
+  // The bytes of the last page beyond the mapping's length.
+  static std::size_t Slack(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (page - bytes % page) % page;
+  }
 };
 
 }  // namespace AgentUnix
