@@ -4,8 +4,8 @@
 // that goes away before or during the write-out, as the next stage of a filter chain does when
 // it fails, does not kill the filter with SIGPIPE: it tells the write error once and fails the
 // job, and what the reader did take was the job's start.
-#include <gmock/gmock.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -57,7 +57,9 @@ struct SlowlyRead {
 // takes it all as it comes, slowly.
 SlowlyRead ReadSlowly(int fd, std::size_t jobSize, OutputTo output) {
   // The filter may enlarge the pipe once it runs.
-  const auto room = [&] { return output == OutputTo::Pipe ? static_cast<std::size_t>(fcntl(fd, F_GETPIPE_SZ)) / 2 : 0; };
+  const auto room = [&]() -> std::size_t {
+    return output == OutputTo::Pipe ? static_cast<std::size_t>(fcntl(fd, F_GETPIPE_SZ)) / 2 : 0;
+  };
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   SlowlyRead read;
   char piece[65536];

@@ -349,10 +349,11 @@ class WriteJobDataTest : public ::testing::TestWithParam<HandOverCase> {};
 // out, its buffer freed and the memory used again, and only then, after the child's end, is
 // the pipe read. What comes out must be the job data as it was.
 TEST_P(WriteJobDataTest, PipeReadAfterTheEndGetsTheJobAsItWas) {
-  const std::vector<std::size_t> sizes = {10, 5000, 40000, 1, 0};  // all of it fits in the pipe
+  const std::vector<std::size_t> sizes = {10, 5000, 40000, 1, 0};  // on 14 pages: fits in any pipe
   std::string expected;
   for (const std::size_t size : sizes) expected += ZrkTest::RandomJobData(size);
   Pipe pipe;
+  fcntl(pipe.write, F_SETPIPE_SZ, 1 << 20);  // room to spare, where the system allows it
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
