@@ -9,7 +9,7 @@
 
 #include "Log.h"
 #include "Path.h"
-#include "StdOut.h"
+#include "ChunkWriter.h"
 
 namespace AgentUnix::PdfParser {
 namespace {

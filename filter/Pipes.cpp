@@ -11,13 +11,17 @@ namespace {
 constexpr int pipeBufferSize = 1 << 20;
 
 void EnlargePipeBuffer(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
+  if (IsPipe(fd)) {
     fcntl(fd, F_SETPIPE_SZ, pipeBufferSize);
   }
 }
 
 }  // namespace
+
+bool IsPipe(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+}
 
 void EnlargePipeBuffers() {
   EnlargePipeBuffer(STDIN_FILENO);

@@ -4,11 +4,9 @@
 
 namespace AgentUnix {
 
-// Writes every chunk, in order, to the descriptor straight from its memory, resuming after
-// partial writes and interruptions. Returns 0, or the errno of the write that failed.
-int WriteChunks(int fd, const MultiPartBuffer& buffer);
-
-// The same to standard output.
+// Writes every chunk, in order, to standard output, resuming after partial transfers and
+// interruptions. To a pipe the chunks' pages are handed over rather than copied; to anything
+// else they are written. Returns 0, or the errno of the transfer that failed.
 int WriteJobData(const MultiPartBuffer& buffer);
 
 }  // namespace AgentUnix

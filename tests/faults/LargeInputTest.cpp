@@ -147,7 +147,7 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
 
   OutputSeen output;
   const ReaderRunResult result =
-      RunWithOutputReader(job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, 120s);
+      RunWithOutputReader(job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, OutputTo::Pipe, 120s);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);

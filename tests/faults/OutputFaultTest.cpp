@@ -1,10 +1,17 @@
-// The real zrk-filter whose reader goes away before or during the write-out, as the next
-// stage of a filter chain does when it fails. The filter must not die of SIGPIPE: it tells
-// the write error once and fails the job, and what the reader did take was the job's start.
+// The write-out of the real zrk-filter, every way it can take: to a pipe, which is handed the
+// pages of the job data, and to a socket or a file, which are written to. A slow reader that
+// takes the last bytes only after the filter has ended gets the job as it was read; a reader
+// that goes away before or during the write-out, as the next stage of a filter chain does when
+// it fails, does not kill the filter with SIGPIPE: it tells the write error once and fails the
+// job, and what the reader did take was the job's start.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <thread>
+#include <tuple>
 
 #include "AgentStandIn.h"
 #include "FaultMatrix.h"
@@ -21,19 +28,122 @@ namespace {
 
 constexpr std::size_t chunkSize = 25165824;
 
+// --- A slow reader gets every byte -----------------------------------------------------------
+
+enum class Input { Pipe, NamedFile };
+
+const std::size_t smallJob = 10;
+const std::size_t jobOfSomePages = 30000;  // more than a page, half of what the smallest pipe holds
+const std::size_t largeJob = 2 * chunkSize + 1000;
+
+void PrintTo(Input input, std::ostream* out) { *out << (input == Input::Pipe ? "Pipe" : "NamedFile"); }
+
+using WriteOutCase = std::tuple<Input, std::size_t, OutputTo>;
+
+std::string CaseName(const ::testing::TestParamInfo<WriteOutCase>& info) {
+  const auto [input, size, output] = info.param;
+  const char* const sizes = size == smallJob ? "Small" : size == jobOfSomePages ? "SomePages" : "Large";
+  return std::string(sizes) + "JobFrom" + ::testing::PrintToString(input) + "To" + ::testing::PrintToString(output);
+}
+
+// What a slow reader took: all of it, and how much of it only after the filter had ended.
+struct SlowlyRead {
+  std::string bytes;
+  std::size_t afterTheEnd = 0;
+};
+
+// Takes the job in small steps with pauses until what is left would fit into the pipe with
+// room to spare; that is left there until the filter has ended, then taken. A reader of a socket
+// takes it all as it comes, slowly.
+SlowlyRead ReadSlowly(int fd, std::size_t jobSize, OutputTo output) {
+  // The filter may enlarge the pipe once it runs.
+  const auto room = [&]() -> std::size_t {
+    return output == OutputTo::Pipe ? static_cast<std::size_t>(fcntl(fd, F_GETPIPE_SZ)) / 2 : 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  SlowlyRead read;
+  char piece[65536];
+  for (bool ended = false;;) {
+    ended = ended || WritersGone(fd);
+    if (!ended && jobSize - read.bytes.size() <= room() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+      continue;
+    }
+    const ssize_t n = ReadWithin(fd, piece, sizeof piece, 30s);
+    if (n <= 0) return read;
+    read.bytes.append(piece, static_cast<std::size_t>(n));
+    if (ended) read.afterTheEnd += static_cast<std::size_t>(n);
+    if (!ended) std::this_thread::sleep_for(1ms);
+  }
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char block[65536];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+  return bytes;
+}
+
+class WriteOutTest : public ::testing::TestWithParam<WriteOutCase> {};
+
+TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
+  const auto [input, size, output] = GetParam();
+  FilterJob job;
+  job.deviceUri = "socket://printer.invalid";  // not the agent's: passed on at once
+  const std::string data = RandomJobData(size);
+  if (input == Input::Pipe) {
+    job.data = data;
+  } else {
+    job.inputFile = ScratchFolder() + "/d00042-001";
+    WriteFile(*job.inputFile, data);
+  }
+
+  SlowlyRead taken;
+  const ReaderRunResult result = RunWithOutputReader(
+      job.Spec(),
+      [&](int fd) { taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output); },
+      output);
+
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  EXPECT_EQ(taken.bytes.size(), data.size());
+  EXPECT_TRUE(taken.bytes == data) << "the job changed on its way through";
+  if (output == OutputTo::Pipe) {
+    // The pages handed to the pipe outlive the filter: it still held some of them at its end.
+    EXPECT_GT(taken.afterTheEnd, 0u) << "the reader was not slow enough to read after the end";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, WriteOutTest,
+                         ::testing::Combine(::testing::Values(Input::Pipe, Input::NamedFile),
+                                            ::testing::Values(smallJob, jobOfSomePages, largeJob),
+                                            ::testing::Values(OutputTo::Pipe, OutputTo::Socket, OutputTo::File)),
+                         CaseName);
+
+// --- A reader that goes away -----------------------------------------------------------------
+
 struct OutputFaultCase {
   const char* name;
   bool agentsJob;         // reported to the service before the write-out, or not the agent's
   std::size_t bytesRead;  // what the reader takes before it goes away
+  OutputTo output;
+  const char* error;      // the error line's message, a regular expression
 };
 
 void PrintTo(const OutputFaultCase& row, std::ostream* out) { *out << row.name; }
 
+const char* const brokenPipe = " Failed to write job data: Broken pipe";
+// A socket closed with bytes unread resets the connection; closed without, it is a broken pipe.
+const char* const socketGone = " Failed to write job data: (Broken pipe|Connection reset by peer)";
+
 const OutputFaultCase outputFaultCases[] = {
-    {"ClosedBeforeTheWriteOutOfAReportedJob", true, 0},
-    {"ClosedInTheFirstChunkOfAReportedJob", true, 4u << 20},
-    {"ClosedInTheSecondChunkOfAReportedJob", true, chunkSize + (3u << 20)},
-    {"ClosedInTheFirstChunkOfAJobNotTheAgents", false, 4u << 20},
+    {"ClosedBeforeTheWriteOutOfAReportedJob", true, 0, OutputTo::Pipe, brokenPipe},
+    {"ClosedInTheFirstChunkOfAReportedJob", true, 4u << 20, OutputTo::Pipe, brokenPipe},
+    {"ClosedInTheSecondChunkOfAReportedJob", true, chunkSize + (3u << 20), OutputTo::Pipe, brokenPipe},
+    {"ClosedInTheFirstChunkOfAJobNotTheAgents", false, 4u << 20, OutputTo::Pipe, brokenPipe},
+    {"SocketClosedBeforeTheWriteOut", false, 0, OutputTo::Socket, socketGone},
+    {"SocketClosedInTheSecondChunk", true, chunkSize + (3u << 20), OutputTo::Socket, socketGone},
 };
 
 // Takes the given number of bytes from the pipe, or what comes before it ends or stalls.
@@ -65,14 +175,14 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   WriteFile(*spec.inputFile, job.data);
 
   std::string taken;
-  const ReaderRunResult result = RunWithOutputReader(spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); });
+  const ReaderRunResult result =
+      RunWithOutputReader(spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); }, row.output);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(taken.size(), row.bytesRead);
   EXPECT_TRUE(taken == job.data.substr(0, taken.size())) << "the reader did not get the job's start";
-  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, " Failed to write job data: Broken pipe"))
-      << Abridged(result.errors);
+  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.error)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
   EXPECT_EQ(agent.RequestsTo("/api/v1/CupsJob").size(), row.agentsJob ? 1u : 0u);
   EXPECT_THAT(SpoolFiles(), IsEmpty()) << "the backup went before the write-out";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,43 @@ int OpenOrThrow(const std::string& path, int flags) {
   _exit(127);
 }
 
+// The two ends of the program's standard output: the test's and the program's.
+struct OutputEnds {
+  int test = -1;
+  int program = -1;
+};
+
+OutputEnds OpenOutput(OutputTo output, const std::string& filePath) {
+  int fds[2];
+  switch (output) {
+    case OutputTo::Pipe:
+      if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+      return {fds[0], fds[1]};
+    case OutputTo::Socket:
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        throw std::runtime_error(std::string("socketpair: ") + std::strerror(errno));
+      }
+      return {fds[0], fds[1]};
+    case OutputTo::File:
+      return {-1, OpenOrThrow(filePath, O_WRONLY | O_CREAT | O_TRUNC)};
+  }
+  throw std::logic_error("unknown output");
+}
+
+// Gives the bytes to the pipe from a thread of its own, then closes it. A program that stops
+// reading early ends the feeding with a failed write once it has ended.
+std::thread FeedInput(int fd, const std::string& bytes) {
+  return std::thread([fd, &bytes] {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+  });
+}
+
 void Await(ReaderRunResult& result, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int status = 0;
@@ -63,27 +101,48 @@ void Await(ReaderRunResult& result, std::chrono::milliseconds timeout) {
 }  // namespace
 
 ReaderRunResult RunWithOutputReader(const ProcessSpec& spec, const std::function<void(int fd)>& reader,
-                                    std::chrono::milliseconds timeout) {
+                                    OutputTo outputTo, std::chrono::milliseconds timeout) {
   signal(SIGPIPE, SIG_IGN);
-  const std::string errorsPath = ScratchFolder() + "/stderr-" + std::to_string(getpid());
-  const int input = OpenOrThrow(spec.inputFile.value_or("/dev/null"), O_RDONLY);
+  const std::string scratch = ScratchFolder() + "/run-" + std::to_string(getpid());
+  const std::string errorsPath = scratch + "-stderr";
+  const std::string outputPath = scratch + "-stdout";
+  int inputFeed = -1;
+  int input = -1;
+  if (spec.inputFile) {
+    input = OpenOrThrow(*spec.inputFile, O_RDONLY);
+  } else {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    input = fds[0];
+    inputFeed = fds[1];
+  }
   const int errors = OpenOrThrow(errorsPath, O_WRONLY | O_CREAT | O_TRUNC);
-  int output[2];
-  if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  const OutputEnds output = OpenOutput(outputTo, outputPath);
   auto argv = NullTerminated(spec.arguments);
   auto envp = NullTerminated(spec.environment);
 
   ReaderRunResult result;
   result.pid = fork();
   if (result.pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-  if (result.pid == 0) ExecChild(spec, input, output[1], errors, argv.data(), envp.data());
+  if (result.pid == 0) ExecChild(spec, input, output.program, errors, argv.data(), envp.data());
   close(input);
   close(errors);
-  close(output[1]);
+  close(output.program);
+  std::thread feeder;
+  if (inputFeed >= 0) feeder = FeedInput(inputFeed, spec.input);
 
-  reader(output[0]);
-  close(output[0]);
-  Await(result, timeout);
+  if (outputTo == OutputTo::File) {
+    Await(result, timeout);
+    const int file = OpenOrThrow(outputPath, O_RDONLY);
+    reader(file);
+    close(file);
+    unlink(outputPath.c_str());
+  } else {
+    reader(output.test);
+    close(output.test);
+    Await(result, timeout);
+  }
+  if (feeder.joinable()) feeder.join();
   result.errors = ReadFile(errorsPath);
   unlink(errorsPath.c_str());
   return result;
@@ -97,6 +156,11 @@ ssize_t ReadWithin(int fd, char* buffer, std::size_t size, std::chrono::millisec
     const ssize_t n = read(fd, buffer, size);
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+bool WritersGone(int fd) {
+  pollfd state{fd, POLLIN, 0};
+  return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
 }
 
 }  // namespace ZrkTest

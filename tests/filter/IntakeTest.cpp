@@ -1,15 +1,24 @@
 // The intake and write-out of the job data inside the process: the chunks ReadStdIn makes,
-// the named input file, and writing to a slow reader.
+// the named input file, writing to a slow reader, and handing pages to a pipe.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +30,7 @@
 #include "RandomJobData.h"
 #include "StdIn.h"
 #include "StdOut.h"
+#include "ChunkWriter.h"
 
 using namespace AgentUnix;
 using ::testing::ElementsAreArray;
@@ -64,22 +74,25 @@ struct Pipe {
   int write = -1;
 };
 
-// Puts the descriptor on the process's standard input for the scope, and takes it back after.
-class StdinFrom {
+// Puts the descriptor in the place of a standard stream of the process for the scope, and
+// takes the stream back after.
+class StreamFrom {
  public:
-  explicit StdinFrom(int fd) : saved_(dup(STDIN_FILENO)) {
-    dup2(fd, STDIN_FILENO);
+  StreamFrom(int stream, int fd) : stream_(stream), saved_(dup(stream)) {
+    std::fflush(stdout);
+    dup2(fd, stream_);
     std::clearerr(stdin);
   }
-  ~StdinFrom() {
-    dup2(saved_, STDIN_FILENO);
+  ~StreamFrom() {
+    dup2(saved_, stream_);
     close(saved_);
     std::clearerr(stdin);
   }
-  StdinFrom(const StdinFrom&) = delete;
-  StdinFrom& operator=(const StdinFrom&) = delete;
+  StreamFrom(const StreamFrom&) = delete;
+  StreamFrom& operator=(const StreamFrom&) = delete;
 
  private:
+  int stream_;
   int saved_;
 };
 
@@ -111,7 +124,7 @@ TEST_P(ReadStdInTest, CutsTheInputIntoChunksEndingWithAnEmptyOne) {
   std::thread feeder = FeedInPieces(pipe, input);
   std::unique_ptr<MultiPartBuffer> buffer;
   {
-    StdinFrom redirect(pipe.read);
+    StreamFrom redirect(STDIN_FILENO, pipe.read);
     buffer = ReadStdIn();
   }
   feeder.join();
@@ -134,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Intake, ReadStdInTest,
 TEST(ReadStdIn, ReadErrorThrowsTheFilterException) {
   const int folder = open(ZrkTest::ScratchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
-  StdinFrom redirect(folder);
+  StreamFrom redirect(STDIN_FILENO, folder);
   close(folder);
   try {
     ReadStdIn();
@@ -248,7 +261,25 @@ class Interrupter {
   std::thread thread_;
 };
 
-TEST(WriteChunks, SlowReaderAndInterruptionsGetEveryByte) {
+// The two writers of chunks: to any descriptor, and the job data to standard output, which
+// hands a pipe the pages.
+struct WriterCase {
+  const char* name;
+  int (*write)(int fd, const MultiPartBuffer& buffer);
+};
+
+void PrintTo(const WriterCase& row, std::ostream* out) { *out << row.name; }
+
+int ToTheDescriptor(int fd, const MultiPartBuffer& buffer) { return WriteChunks(fd, buffer); }
+
+int ToStandardOutput(int fd, const MultiPartBuffer& buffer) {
+  StreamFrom redirect(STDOUT_FILENO, fd);
+  return WriteJobData(buffer);
+}
+
+class WriterTest : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriterTest, SlowReaderAndInterruptionsGetEveryByte) {
   signal(SIGPIPE, SIG_IGN);
   MultiPartBuffer buffer;
   std::string expected;
@@ -272,7 +303,7 @@ TEST(WriteChunks, SlowReaderAndInterruptionsGetEveryByte) {
   int interruptions = 0;
   {
     Interrupter interrupter(pthread_self());
-    error = WriteChunks(pipe.write, buffer);
+    error = GetParam().write(pipe.write, buffer);
     interruptions = interrupter.Sent();
   }
   pipe.CloseWrite();
@@ -284,7 +315,7 @@ TEST(WriteChunks, SlowReaderAndInterruptionsGetEveryByte) {
   EXPECT_TRUE(received == expected) << "bytes were lost or reordered on the way out";
 }
 
-TEST(WriteChunks, ReaderGoneGivesTheError) {
+TEST_P(WriterTest, ReaderGoneGivesTheError) {
   signal(SIGPIPE, SIG_IGN);
   MultiPartBuffer buffer;
   buffer.Parts.emplace_back(10, 'x');
@@ -292,7 +323,94 @@ TEST(WriteChunks, ReaderGoneGivesTheError) {
   Pipe pipe;
   pipe.CloseRead();
 
-  EXPECT_EQ(WriteChunks(pipe.write, buffer), EPIPE);
+  EXPECT_EQ(GetParam().write(pipe.write, buffer), EPIPE);
 }
+
+INSTANTIATE_TEST_SUITE_P(WriteOut, WriterTest,
+                         ::testing::Values(WriterCase{"WriteChunks", ToTheDescriptor},
+                                           WriterCase{"WriteJobDataToAPipe", ToStandardOutput}),
+                         [](const ::testing::TestParamInfo<WriterCase>& row) { return row.param.name; });
+
+// Makes one system call fail with the error for the rest of this process's life.
+void RefuseSystemCall(int number, int error) {
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+    _exit(100);
+  }
+}
+
+// Fills memory the process takes after the write-out, from the heap and from new mappings,
+// the way later work would reuse what the job data's memory was.
+void ScribbleOverFreshMemory() {
+  for (const std::size_t size : {std::size_t{16}, std::size_t{5000}, std::size_t{40000}, std::size_t{1} << 20}) {
+    for (int i = 0; i < 8; ++i) {
+      void* block = std::malloc(size);
+      if (block != nullptr) std::memset(block, 0xAA, size);  // left allocated on purpose
+      void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped != MAP_FAILED) std::memset(mapped, 0xAA, size);
+    }
+  }
+}
+
+struct HandOverCase {
+  const char* name;
+  int refusedError;  // what vmsplice fails with, or 0 where the system allows it
+};
+
+void PrintTo(const HandOverCase& row, std::ostream* out) { *out << row.name; }
+
+class WriteJobDataTest : public ::testing::TestWithParam<HandOverCase> {};
+
+// In a child process with standard output on a pipe nobody reads yet: the job data is written
+// out, its buffer freed and the memory used again, and only then, after the child's end, is
+// the pipe read. What comes out must be the job data as it was.
+TEST_P(WriteJobDataTest, PipeReadAfterTheEndGetsTheJobAsItWas) {
+  const std::vector<std::size_t> sizes = {10, 5000, 40000, 1, 0};  // on 14 pages: fits in any pipe
+  std::string expected;
+  for (const std::size_t size : sizes) expected += ZrkTest::RandomJobData(size);
+  Pipe pipe;
+  fcntl(pipe.write, F_SETPIPE_SZ, 1 << 20);  // room to spare, where the system allows it
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(pipe.write, STDOUT_FILENO);
+    if (GetParam().refusedError != 0) RefuseSystemCall(SYS_vmsplice, GetParam().refusedError);
+    auto buffer = std::make_unique<MultiPartBuffer>();
+    std::size_t at = 0;
+    for (const std::size_t size : sizes) {
+      buffer->Parts.emplace_back(expected.begin() + at, expected.begin() + at + size);
+      buffer->TotalSize += size;
+      at += size;
+    }
+    const int error = WriteJobData(*buffer);
+    buffer.reset();
+    ScribbleOverFreshMemory();
+    _exit(error);
+  }
+  pipe.CloseWrite();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string received;
+  char block[4096];
+  for (ssize_t n; (n = read(pipe.read, block, sizeof block)) > 0;) received.append(block, static_cast<std::size_t>(n));
+
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the errno of the write-out, or 100: no system call filter";
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "bytes passed on changed after the write-out";
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteOut, WriteJobDataTest,
+                         ::testing::Values(HandOverCase{"PagesHandedOver", 0},
+                                           HandOverCase{"HandOverNotPermitted", EPERM},
+                                           HandOverCase{"HandOverNotImplemented", ENOSYS}),
+                         [](const ::testing::TestParamInfo<HandOverCase>& row) { return row.param.name; });
 
 }  // namespace
