@@ -50,14 +50,21 @@ bool BoundedStream::is_writable() const { return WaitFor(socket_, POLLOUT, write
 
 ssize_t BoundedStream::Fill() {
   if (!WaitFor(socket_, POLLIN, readTimeout_)) {
+    seen_.end = ReadingSeen::End::TimedOut;
     return -1;
   }
   ssize_t count = 0;
   do {
     count = recv(socket_, buffer_.data(), buffer_.size(), 0);
   } while (count < 0 && errno == EINTR);
+  if (count == 0) {
+    seen_.end = ReadingSeen::End::Closed;
+  } else if (count < 0) {
+    seen_ = {ReadingSeen::End::Failed, errno, seen_.bytes};
+  }
   begin_ = 0;
   end_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  seen_.bytes += end_;
   return count;
 }
 
@@ -79,12 +86,16 @@ ssize_t BoundedStream::read(char* ptr, size_t size) {
 
 ssize_t BoundedStream::write(const char* ptr, size_t size) {
   if (!is_writable()) {
+    seen_.end = ReadingSeen::End::TimedOut;
     return -1;
   }
   ssize_t count = 0;
   do {
     count = send(socket_, ptr, size, MSG_NOSIGNAL);
   } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    seen_ = {ReadingSeen::End::Failed, errno, seen_.bytes};
+  }
   return count;
 }
 
