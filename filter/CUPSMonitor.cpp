@@ -96,15 +96,16 @@ void TellReportAnswer(const std::string& jobName, const IPC::ServiceAnswer& answ
   }
 }
 
-// The job goes on unreported after the failure; why, in plain words.
-void TellUnreported(const std::string& jobName, const std::exception& failure) {
-  if (const auto* call = dynamic_cast<const IPC::ServiceCallError*>(&failure)) {
-    Log::CupsWarning("{} is printed without being reported: {}", jobName, IPC::DescribeFailure(call->Answer()));
+// The job goes on unreported after the failure; why, in plain words. buildingRecord: the failure
+// came while the job record was built.
+void TellUnreported(char** argv, const std::exception& failure, bool buildingRecord) {
+  if (buildingRecord) {
+    Log::CupsWarning("{} is printed without being reported: {}", JobName(argv), DescribeRecordFailure(argv, failure));
+  } else if (const auto* call = dynamic_cast<const IPC::ServiceCallError*>(&failure)) {
+    Log::CupsWarning("{} is printed without being reported: {}", JobName(argv), IPC::DescribeFailure(call->Answer()));
     QueueAlert::ServiceUnreachable();
-  } else if (const auto* record = dynamic_cast<const JobRecordError*>(&failure)) {
-    Log::CupsWarning("{} is printed without being reported: {}", jobName, record->Cause());
   } else {
-    Log::CupsWarning("{} is printed without being reported: {}", jobName, failure.what());
+    Log::CupsWarning("{} is printed without being reported: {}", JobName(argv), failure.what());
   }
 }
 
@@ -130,6 +131,7 @@ int CUPSMonitor::ProcessFilter(MultiPartBuffer const* buffer, int /*argc*/, char
 }
 
 void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
+  bool buildingRecord = false;
   try {
     if (Text::ContainsIgnoreCase(argv[5], Constants::alreadyProcessedTag)) {
       Log::Debug(" Already processed on the client side");
@@ -149,7 +151,9 @@ void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
       Log::Debug(" Job is alredy being processed by ZRK Print Agent, ignoring");
       return;
     }
+    buildingRecord = true;
     sCupsJob job(argv);
+    buildingRecord = false;
     PdfParser::Backup backup = PdfParser::MakeBackup(job.JobId, buffer);
     if (backup.path.empty()) {
       Log::CupsWarning("{} is reported without a backup: {}", JobName(argv), backup.failure);
@@ -163,7 +167,7 @@ void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
     }
   } catch (const std::exception& error) {
     Log::Error(" Failed to process job. {}", error.what());
-    TellUnreported(JobName(argv), error);
+    TellUnreported(argv, error, buildingRecord);
   }
 }
 
