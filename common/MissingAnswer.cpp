@@ -3,13 +3,24 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace AgentUnix::IPC {
 namespace {
 
+// Whatever came does not begin as an HTTP answer does ("HTTP/1.1 200 OK").
+bool NotHttp(const ReadingSeen& seen) {
+  const std::string http = "HTTP/";
+  const std::size_t compared = std::min(seen.start.size(), http.size());
+  return seen.bytes > 0 && seen.start.compare(0, compared, http, 0, compared) != 0;
+}
+
 // The library gives up with a read error, and the reads tell why.
 std::string DescribeFailedRead(const ReadingSeen& seen, std::time_t readTimeoutSeconds) {
+  if (NotHttp(seen)) {
+    return "sent an answer that is not HTTP";
+  }
   const bool answering = seen.bytes > 0;
   switch (seen.end) {
     case ReadingSeen::End::TimedOut:

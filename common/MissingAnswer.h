@@ -18,6 +18,7 @@ struct ReadingSeen {
   End end = End::None;
   int error = 0;
   std::size_t bytes = 0;  // of the answer, received before reading ended
+  std::string start;      // its first bytes, enough to tell an HTTP status line
 };
 
 // Why no answer came, in plain words that follow "the print agent service at ADDRESS":

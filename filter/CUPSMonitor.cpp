@@ -79,7 +79,8 @@ void TellKnownJobAnswer(const std::string& jobName, const IPC::ServiceAnswer& an
 }
 
 // What became of the job by the service's answer to its report. The service's own decision,
-// whichever it is, is no failure and is not told.
+// whichever it is, is no failure and is not told. The service was reached before the report, when
+// it answered the question whether it knows the job, and the queue's alert went then.
 void TellReportAnswer(const std::string& jobName, const IPC::ServiceAnswer& answer) {
   switch (answer.kind) {
     case IPC::ServiceAnswer::Kind::Missing:
@@ -87,11 +88,9 @@ void TellReportAnswer(const std::string& jobName, const IPC::ServiceAnswer& answ
       QueueAlert::ServiceUnreachable();
       return;
     case IPC::ServiceAnswer::Kind::Unreadable:
-      QueueAlert::ServiceReached();
       Log::CupsError("{} is held back: {}", jobName, IPC::DescribeFailure(answer));
       return;
     case IPC::ServiceAnswer::Kind::Readable:
-      QueueAlert::ServiceReached();
       return;
   }
 }
