@@ -80,18 +80,22 @@ void TellKnownJobAnswer(const std::string& jobName, const IPC::ServiceAnswer& an
 
 // What became of the job by the service's answer to its report. The service's own decision,
 // whichever it is, is no failure and is not told. The service was reached before the report, when
-// it answered the question whether it knows the job, and the queue's alert went then.
-void TellReportAnswer(const std::string& jobName, const IPC::ServiceAnswer& answer) {
-  switch (answer.kind) {
-    case IPC::ServiceAnswer::Kind::Missing:
-      Log::CupsWarning("{} is printed without the service's decision: {}", jobName, IPC::DescribeFailure(answer));
-      QueueAlert::ServiceUnreachable();
-      return;
-    case IPC::ServiceAnswer::Kind::Unreadable:
-      Log::CupsError("{} is held back: {}", jobName, IPC::DescribeFailure(answer));
-      return;
-    case IPC::ServiceAnswer::Kind::Readable:
-      return;
+// it answered the question whether it knows the job, and the queue's alert went then. Told or not
+// (no memory left for the line), the answer decides the job.
+void TellReportAnswer(const std::string& jobName, const IPC::ServiceAnswer& answer) noexcept {
+  try {
+    switch (answer.kind) {
+      case IPC::ServiceAnswer::Kind::Missing:
+        Log::CupsWarning("{} is printed without the service's decision: {}", jobName, IPC::DescribeFailure(answer));
+        QueueAlert::ServiceUnreachable();
+        return;
+      case IPC::ServiceAnswer::Kind::Unreadable:
+        Log::CupsError("{} is held back: {}", jobName, IPC::DescribeFailure(answer));
+        return;
+      case IPC::ServiceAnswer::Kind::Readable:
+        return;
+    }
+  } catch (const std::exception&) {
   }
 }
 
@@ -159,10 +163,11 @@ void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
     }
     job.CupsPdfPath = std::move(backup.path);
     const std::shared_ptr<std::string> backupGuard(&job.CupsPdfPath, RemoveBackupFile{JobName(argv)});
+    const std::string jobName = JobName(argv);
     const IPC::Verdict report = IPC::ReportCupsJob(job);
-    TellReportAnswer(JobName(argv), report.answer);
+    TellReportAnswer(jobName, report.answer);
     if (report.yes) {
-      WaitToBeStopped(JobName(argv), job.CupsPdfPath);
+      WaitToBeStopped(jobName, job.CupsPdfPath);
     }
   } catch (const std::exception& error) {
     Log::Error(" Failed to process job. {}", error.what());
