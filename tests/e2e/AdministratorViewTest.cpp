@@ -66,6 +66,7 @@ TEST_F(AdministratorViewTest, HeldBackJobThatNobodyCancelsIsToldAsTheFailedFilte
   for (const std::string& line : lines) {
     EXPECT_THAT(line, HasSubstr("[Job " + std::to_string(job) + "] ")) << "only this job's lines";
   }
+  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), told);
   EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), told);
   EXPECT_THAT(QueueAsLpstatShowsIt(), HasSubstr("\n\t" + told + "\n"));
 }
