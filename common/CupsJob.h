@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 namespace AgentUnix {
