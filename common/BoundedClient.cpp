@@ -16,6 +16,7 @@ bool BoundedClient::process_socket(const Socket& socket, std::function<bool(http
                        timeval{write_timeout_sec_, static_cast<suseconds_t>(write_timeout_usec_)});
   const bool done = callback(stream);
   breach_ = stream.Breach();
+  seen_ = stream.Seen();
   return done;
 }
 

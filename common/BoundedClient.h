@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "AnswerMeter.h"
+#include "MissingAnswer.h"
 
 namespace AgentUnix::IPC {
 
@@ -19,11 +20,14 @@ class BoundedClient final : public httplib::ClientImpl {
 
   // The bound the last answer broke, or AnswerBound::None.
   AnswerBound Breach() const { return breach_; }
+  // How reading and writing the last exchange ended.
+  const ReadingSeen& Seen() const { return seen_; }
 
  private:
   bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override;
 
   AnswerBound breach_ = AnswerBound::None;
+  ReadingSeen seen_;
 };
 
 }  // namespace AgentUnix::IPC

@@ -12,6 +12,9 @@
 namespace AgentUnix::IPC {
 namespace {
 
+// Of the answer's first bytes, what tells whether it is HTTP at all.
+constexpr std::size_t startKept = 8;
+
 int Milliseconds(timeval timeout) {
   const long long total = static_cast<long long>(timeout.tv_sec) * 1000 + timeout.tv_usec / 1000;
   return static_cast<int>(std::min<long long>(total, 0x7fffffff));
@@ -50,14 +53,25 @@ bool BoundedStream::is_writable() const { return WaitFor(socket_, POLLOUT, write
 
 ssize_t BoundedStream::Fill() {
   if (!WaitFor(socket_, POLLIN, readTimeout_)) {
+    seen_.end = ReadingSeen::End::TimedOut;
     return -1;
   }
   ssize_t count = 0;
   do {
     count = recv(socket_, buffer_.data(), buffer_.size(), 0);
   } while (count < 0 && errno == EINTR);
+  if (count == 0) {
+    seen_.end = ReadingSeen::End::Closed;
+  } else if (count < 0) {
+    seen_.end = ReadingSeen::End::Failed;
+    seen_.error = errno;
+  }
   begin_ = 0;
   end_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  if (seen_.start.size() < startKept) {
+    seen_.start.append(buffer_.data(), std::min(end_, startKept - seen_.start.size()));
+  }
+  seen_.bytes += end_;
   return count;
 }
 
@@ -79,12 +93,17 @@ ssize_t BoundedStream::read(char* ptr, size_t size) {
 
 ssize_t BoundedStream::write(const char* ptr, size_t size) {
   if (!is_writable()) {
+    seen_.end = ReadingSeen::End::TimedOut;
     return -1;
   }
   ssize_t count = 0;
   do {
     count = send(socket_, ptr, size, MSG_NOSIGNAL);
   } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    seen_.end = ReadingSeen::End::Failed;
+    seen_.error = errno;
+  }
   return count;
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "AnswerMeter.h"
+#include "MissingAnswer.h"
 
 namespace AgentUnix::IPC {
 
@@ -27,6 +28,8 @@ class BoundedStream final : public httplib::Stream {
   socket_t socket() const override { return socket_; }
 
   AnswerBound Breach() const { return meter_.Breach(); }
+  // How reading and writing ended, for telling why no answer came.
+  const ReadingSeen& Seen() const { return seen_; }
 
  private:
   // Waits for the next bytes and takes them into the buffer; the count, 0 at the end of the
@@ -41,6 +44,7 @@ class BoundedStream final : public httplib::Stream {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   AnswerMeter meter_;
+  ReadingSeen seen_;
 };
 
 }  // namespace AgentUnix::IPC

@@ -15,6 +15,8 @@ inline const char* cupsJobApi = "/api/v1/CupsJob";
 inline const char* cancelJobApi = "/api/v1/CancelJob";
 inline const char* endCupsJobApi = "/api/v1/EndCupsJob";
 inline const char* cupsChangeApi = "/api/v1/CupsChange";
+// The same address as the administrator's lines name it: host and port of serviceHttpUrl.
+inline const char* serviceAddress = "127.0.0.1:56564";
 // How long a call waits for data from the service. The job report waits far longer, since the
 // service may ask a person before it decides.
 inline constexpr std::time_t serviceReadTimeoutSeconds = 30;
@@ -34,6 +36,11 @@ inline constexpr std::size_t answerSizeLimit = 1048576;  // 1 MiB
 // The deepest nesting of arrays and objects read in an answer of the service; a deeper answer
 // is refused unread, since the JSON reader descends one call per level and would run out of stack.
 inline constexpr std::size_t serviceAnswerNestingLimit = 512;
+
+// The printer-state-reasons keyword the filter puts on a queue whose job could not reach the
+// service, and takes off again with the next job of that queue that reaches it: CUPS shows it
+// among the printer's alerts (lpstat -l -p) for as long as the service cannot be reached.
+inline const char* serviceUnreachableReason = "zrk-service-unreachable-warning";
 
 // A job whose options carry this tag was already handled on the client side.
 inline const char* alreadyProcessedTag = "zrk-already-processed";

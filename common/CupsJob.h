@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace AgentUnix {
 
@@ -41,5 +42,31 @@ struct sCupsJob {
     return source;
   }
 };
+
+// Why the record for argv could not be built, in plain words for the administrator, told by the
+// exception its constructor threw: the first missing source in the order the constructor reads
+// them, or what is wrong with the copies argument.
+inline std::string DescribeRecordFailure(char** argv, const std::exception& failure) {
+  const char* copies = argv[4] != nullptr ? argv[4] : "";
+  if (dynamic_cast<const std::out_of_range*>(&failure) != nullptr) {
+    return std::string("the copies argument ") + copies + " is out of range";
+  }
+  if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) {
+    return copies[0] == '\0' ? "the copies argument is empty"
+                             : std::string("the copies argument ") + copies + " is not a number";
+  }
+  const std::pair<const char*, const char*> sources[] = {
+      {argv[1], "filter argument 1 (the job id) is missing"},
+      {argv[2], "filter argument 2 (the user) is missing"},
+      {std::getenv("PRINTER"), "the PRINTER environment variable is not set"},
+      {argv[3], "filter argument 3 (the title) is missing"},
+      {argv[5], "filter argument 5 (the options) is missing"},
+      {argv[4], "filter argument 4 (the copies) is missing"},
+  };
+  for (const auto& [source, missing] : sources) {
+    if (source == nullptr) return missing;
+  }
+  return failure.what();
+}
 
 }  // namespace AgentUnix

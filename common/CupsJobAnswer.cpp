@@ -43,7 +43,7 @@ bool NestedTooDeep(const std::string& text) {
 
 // The service's decision in a status-200 answer: its top-level "Cancel" member. An answer that
 // cannot be read holds the job back.
-bool ReadCancelDecision(const std::string& body) {
+JobDecision ReadCancelDecision(const std::string& body) {
   try {
     Log::Debug(" CupsJob Response: {}", body);
     if (NestedTooDeep(body)) {
@@ -53,21 +53,23 @@ bool ReadCancelDecision(const std::string& body) {
     boost::property_tree::ptree answer;
     std::istringstream text(body);
     boost::property_tree::read_json(text, answer);
-    return answer.get_child("Cancel").get_value<bool>();
+    return {answer.get_child("Cancel").get_value<bool>(), std::nullopt};
   } catch (const std::exception& error) {
     Log::Error(" CupsJob error: {}", error.what());
-    return true;
+    return {true, error.what()};
   }
 }
 
 }  // namespace
 
-bool HoldsJobBack(int status, const std::string& body) {
+JobDecision ReadJobDecision(int status, const std::string& body) {
   Log::Debug(" CupsJob status: {}", status);
   if (status != 200) {
-    return true;
+    return {true, std::nullopt};
   }
   return ReadCancelDecision(body);
 }
+
+bool HoldsJobBack(int status, const std::string& body) { return ReadJobDecision(status, body).holdBack; }
 
 }  // namespace AgentUnix::IPC

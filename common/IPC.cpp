@@ -52,14 +52,17 @@ ServiceRequest PostDocument(const char* api, std::string document) {
 ServiceCallError::ServiceCallError(const char* call, ServiceAnswer answer)
     : std::runtime_error(fmt::format("{} error: {}", call, answer.errorCode)), answer_(std::move(answer)) {}
 
-bool BillingExists(const std::string& jobId) {
+bool BillingExists(const std::string& jobId) { return AskBillingExists(jobId).yes; }
+
+Verdict AskBillingExists(const std::string& jobId) {
   const std::string target = JobTarget(Constants::billingExistsApi, jobId);
   Log::Debug(" GET {}", target);
   ServiceAnswer answer = Exchange(Get(target, false));
   if (answer.kind == ServiceAnswer::Kind::Missing) {
     throw ServiceCallError("BillingExists", std::move(answer));
   }
-  return answer.kind == ServiceAnswer::Kind::Readable && answer.status == 200;
+  const bool known = answer.kind == ServiceAnswer::Kind::Readable && answer.status == 200;
+  return {known, std::move(answer)};
 }
 
 std::string BackendAction(const std::string& jobId) {
@@ -72,23 +75,30 @@ std::string BackendAction(const std::string& jobId) {
   return std::move(answer.body);
 }
 
-bool CupsJob(const sCupsJob& job) {
+bool CupsJob(const sCupsJob& job) { return ReportCupsJob(job).yes; }
+
+Verdict ReportCupsJob(const sCupsJob& job) {
   ServiceRequest request = PostDocument(Constants::cupsJobApi, Json::Serialize(job));
   request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
   request.keepBody = true;
   Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
-  const ServiceAnswer answer = Exchange(request);
+  ServiceAnswer answer = Exchange(request);
   switch (answer.kind) {
     case ServiceAnswer::Kind::Missing:
       Log::Error(" CupsJob error: {}", answer.errorCode);
-      return false;
+      return {false, std::move(answer)};
     case ServiceAnswer::Kind::Unreadable:
       Log::Error(" CupsJob error: {}", answer.cause);
-      return true;
+      return {true, std::move(answer)};
     case ServiceAnswer::Kind::Readable:
       break;
   }
-  return HoldsJobBack(answer.status, answer.body);
+  JobDecision decision = ReadJobDecision(answer.status, answer.body);
+  if (decision.unreadable) {
+    answer.kind = ServiceAnswer::Kind::Unreadable;
+    answer.cause = std::move(*decision.unreadable);
+  }
+  return {decision.holdBack, std::move(answer)};
 }
 
 void CancelJob(const sCupsJob& job) {
@@ -102,9 +112,9 @@ void EndCupsJob(const std::string& jobId, int exitCode) {
   Exchange(Post(fmt::format("{}&exitCode={}", JobTarget(Constants::endCupsJobApi, jobId), exitCode)));
 }
 
-void CupsChange() {
+ServiceAnswer CupsChange() {
   Log::Debug(" POST {}", Constants::cupsChangeApi);
-  Exchange(Post(Constants::cupsChangeApi));
+  return Exchange(Post(Constants::cupsChangeApi));
 }
 
 }  // namespace AgentUnix::IPC

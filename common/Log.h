@@ -42,4 +42,36 @@ void Error(const char* message, const Args&... args) {
   Write("[ZRK][error] ", message, args...);
 }
 
+// The lines above carry no prefix CUPS knows, so it keeps them only at its debug log level. The
+// lines below are for the administrator, in CUPS's own terms: CUPS files an "ERROR:" or
+// "WARNING:" line of a filter or a notifier into error_log at that level, which its default
+// LogLevel (warn) keeps, and a filter's also becomes the printer's and the job's state message
+// (lpstat). Each says what went wrong, to which job or event, and what became of it; it stands
+// beside the lines above, which stay as they are. A line break in the text would end the line
+// early, so it becomes a blank. The message is a format string without a leading blank.
+inline void WriteCupsLine(const char* prefix, std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  WriteLine(prefix + text + '\n');
+}
+
+// The job or event was lost, stopped or failed.
+template <typename... Args>
+void CupsError(const char* message, const Args&... args) {
+  WriteCupsLine("ERROR: ", fmt::vformat(message, fmt::make_format_args(args...)));
+}
+
+// It went on, but something the administrator relies on did not happen.
+template <typename... Args>
+void CupsWarning(const char* message, const Args&... args) {
+  WriteCupsLine("WARNING: ", fmt::vformat(message, fmt::make_format_args(args...)));
+}
+
+// A filter's "STATE: +keyword" adds the keyword to its printer's printer-state-reasons until a
+// "STATE: -keyword" takes it off again; CUPS logs neither above debug level.
+inline void CupsStateReason(char change, const char* keyword) {
+  WriteLine(std::string("STATE: ") + change + keyword + '\n');
+}
+
 }  // namespace AgentUnix::Log

@@ -1,10 +1,11 @@
 #include "ServiceExchange.h"
 
+#include <fmt/format.h>
 #include <httplib.h>
-
 
 #include "BoundedClient.h"
 #include "Constants.h"
+#include "MissingAnswer.h"
 
 namespace AgentUnix::IPC {
 namespace {
@@ -58,13 +59,21 @@ ServiceAnswer Exchange(const ServiceRequest& request, const std::string& host, i
     answer.cause = DescribeBound(client.Breach());
   } else if (!result) {
     answer.kind = ServiceAnswer::Kind::Missing;
-    answer.cause = httplib::to_string(result.error());
+    answer.cause = DescribeMissingAnswer(answer.errorCode, client.Seen(), request.readTimeoutSeconds);
   } else {
     answer.kind = ServiceAnswer::Kind::Readable;
     answer.status = result->status;
     answer.body = std::move(result->body);
   }
   return answer;
+}
+
+std::string DescribeFailure(const ServiceAnswer& answer) {
+  if (answer.kind == ServiceAnswer::Kind::Unreadable) {
+    return fmt::format("the print agent service at {} sent an answer that cannot be read: {}", Constants::serviceAddress,
+                       answer.cause);
+  }
+  return fmt::format("the print agent service at {} {}", Constants::serviceAddress, answer.cause);
 }
 
 }  // namespace AgentUnix::IPC

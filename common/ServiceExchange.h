@@ -27,8 +27,15 @@ struct ServiceAnswer {
   int status = 0;
   std::string body;
   int errorCode = 0;  // the HTTP library's error code; 0 when it brought a response
-  std::string cause;  // for Unreadable and Missing, in plain words
+  // For Unreadable, what makes the answer unreadable ("answer line longer than 8192 bytes"); for
+  // Missing, why none came ("refused the connection", "did not answer within 30 s").
+  std::string cause;
 };
+
+// What went wrong with an exchange whose answer is Missing or Unreadable, in the administrator's
+// terms: "the print agent service at 127.0.0.1:56564 refused the connection", "... sent an answer
+// that cannot be read: answer line longer than 8192 bytes".
+std::string DescribeFailure(const ServiceAnswer& answer);
 
 // With the service at Constants::serviceHttpUrl.
 ServiceAnswer Exchange(const ServiceRequest& request);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -57,16 +59,21 @@ int CreateBackup(const std::string& path, Failure& failure) {
   }
 }
 
-// Writes all chunks and closes the file; false when any byte did not reach it.
-bool WriteAndClose(int fd, MultiPartBuffer const* buffer) {
-  const bool written = WriteChunks(fd, *buffer) == 0;
-  const bool closed = close(fd) == 0;
-  return written && closed;
+// Writes all chunks and closes the file; 0, or the errno of the first failure when any byte did
+// not reach it.
+int WriteAndClose(int fd, MultiPartBuffer const* buffer) {
+  const int written = WriteChunks(fd, *buffer);
+  const int closed = close(fd) == 0 ? 0 : errno;
+  return written != 0 ? written : closed;
 }
 
 }  // namespace
 
 std::string MakePdfBackup(const std::string& jobId, MultiPartBuffer const* buffer) {
+  return MakeBackup(jobId, buffer).path;
+}
+
+Backup MakeBackup(const std::string& jobId, MultiPartBuffer const* buffer) {
   try {
     const std::string path = Path::GetTempPdfPath(jobId);
     Failure failure;
@@ -74,7 +81,7 @@ std::string MakePdfBackup(const std::string& jobId, MultiPartBuffer const* buffe
     if (fd < 0) {
       // The same line for every way the file cannot be had; failure tells which it was.
       Log::Error(" Failed to open file {0}", path);
-      return {};
+      return {{}, fmt::format("{} cannot be created: {}", path, failure.cause)};
     }
     // The umask may have taken bits off at creation; a mode that cannot be made certain
     // leaves no backup at all.
@@ -83,18 +90,18 @@ std::string MakePdfBackup(const std::string& jobId, MultiPartBuffer const* buffe
       close(fd);
       unlink(path.c_str());
       Log::Error(" Failed to set the mode of file {0}: {1}", path, reason);
-      return {};
+      return {{}, fmt::format("the mode of {} cannot be set to {:04o}: {}", path, backupMode, reason)};
     }
-    if (!WriteAndClose(fd, buffer)) {
+    if (const int error = WriteAndClose(fd, buffer)) {
       // A truncated document must never reach the service as if it were whole.
       unlink(path.c_str());
       Log::Error(" Failed to write file {0}", path);
-      return {};
+      return {{}, fmt::format("{} cannot be written: {}", path, std::strerror(error))};
     }
-    return path;
+    return {path, {}};
   } catch (const std::exception& error) {
     Log::Error(" Error making PDF backup: {}", error.what());
-    return {};
+    return {{}, error.what()};
   }
 }
 

@@ -11,4 +11,11 @@ namespace AgentUnix::PdfParser {
 // no complete backup could be made; the failure is logged. Never throws.
 std::string MakePdfBackup(const std::string& jobId, MultiPartBuffer const* buffer);
 
+// The job's backup as MakePdfBackup makes it, or why none could be made.
+struct Backup {
+  std::string path;     // empty when no complete backup was made
+  std::string failure;  // in plain words: "/var/spool/cups/tmp/tmp-zrk-job-42 cannot be written: ..."
+};
+Backup MakeBackup(const std::string& jobId, MultiPartBuffer const* buffer);
+
 }  // namespace AgentUnix::PdfParser

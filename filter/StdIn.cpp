@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CUPSMonitor.h"
 #include "Constants.h"
 
 namespace AgentUnix {
@@ -40,12 +39,14 @@ void ReadWhole(int fd, Chunk& chunk, const std::string& path) {
       continue;
     }
     if (count < 0) {
-      throw InputFileError(InputFileError::Kind::ReadFailed,
-                           fmt::format("Failed to read {}: {}", path, std::strerror(errno)));
+      const std::string reason = std::strerror(errno);
+      throw InputFileError(InputFileError::Kind::ReadFailed, fmt::format("Failed to read {}: {}", path, reason),
+                           fmt::format("its input file {} cannot be read: {}", path, reason));
     }
     if (count == 0) {
       throw InputFileError(InputFileError::Kind::ReadFailed,
-                           fmt::format("Failed to read {}: it ended after {} of {} bytes", path, done, chunk.size()));
+                           fmt::format("Failed to read {}: it ended after {} of {} bytes", path, done, chunk.size()),
+                           fmt::format("its input file {} ended after {} of {} bytes", path, done, chunk.size()));
     }
     done += static_cast<std::size_t>(count);
   }
@@ -60,7 +61,7 @@ std::unique_ptr<MultiPartBuffer> ReadStdIn() {
     chunk.resize(Constants::stdinChunkSize);
     const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), stdin);
     if (std::ferror(stdin)) {
-      throw CUPSMonitorException("Failed to read stdin");
+      throw StdinReadError(errno);
     }
     buffer->TotalSize += count;
     chunk.resize(count);
@@ -75,13 +76,15 @@ std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path) {
   // what was opened is then judged by the descriptor, not by the name.
   const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Get() < 0) {
-    throw InputFileError(InputFileError::Kind::CannotOpen,
-                         fmt::format("Cannot open {}: {}", path, std::strerror(errno)));
+    const std::string reason = std::strerror(errno);
+    throw InputFileError(InputFileError::Kind::CannotOpen, fmt::format("Cannot open {}: {}", path, reason),
+                         fmt::format("its input file {} cannot be opened: {}", path, reason));
   }
   struct stat info {};
   if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw InputFileError(InputFileError::Kind::NoLength,
-                         fmt::format("Cannot tell the length of {}: it is not a regular file", path));
+                         fmt::format("Cannot tell the length of {}: it is not a regular file", path),
+                         fmt::format("its input file {} has no length to read: it is not a regular file", path));
   }
   auto buffer = std::make_unique<MultiPartBuffer>();
   Chunk& chunk = buffer->Parts.emplace_back();

@@ -5,6 +5,7 @@
 // the subscription lives. Every event that says a printer was added, modified or deleted is
 // passed on to the print agent service as a change of the CUPS configuration.
 #include <cups/ipp.h>
+#include <fmt/format.h>
 
 #include <csignal>
 #include <cstdio>
@@ -19,15 +20,21 @@
 using namespace AgentUnix;
 
 // Reports a printer change to the service. The message is the whole notification; the event
-// name alone decides. Failures of the report end here, so the caller can go on with the next event.
+// name alone decides. Failures of the report end here, so the caller can go on with the next event;
+// a change the service was not told of is told to the administrator. The service learns of the
+// configuration again with the next change that reaches it.
 void ProcessEvent(ipp_t* /*message*/, const std::string& event) {
   try {
     if (Text::ContainsIgnoreCase(event, "printer-modified") || Text::ContainsIgnoreCase(event, "printer-added") ||
         Text::ContainsIgnoreCase(event, "printer-deleted")) {
-      IPC::CupsChange();
+      const IPC::ServiceAnswer answer = IPC::CupsChange();
+      if (answer.kind != IPC::ServiceAnswer::Kind::Readable) {
+        Log::CupsWarning("The printer change {} is not passed on: {}", event, IPC::DescribeFailure(answer));
+      }
     }
   } catch (const std::exception& error) {
     Log::Error(" [notifier] Error: {}", error.what());
+    Log::CupsWarning("The printer change {} is not passed on: {}", event, error.what());
   }
 }
 
@@ -38,6 +45,18 @@ constexpr int invalidArgumentsStatus = 22;
 
 // The scheduler passes the recipient URI and the user data; the URI must name this notifier.
 bool ArgumentsAccepted(int argc, char** argv) { return argc == 3 && Text::ContainsIgnoreCase(argv[1], "zrk-notifier"); }
+
+// The refusal in plain words.
+std::string WhyRefused(int argc, char** argv) {
+  if (argc != 3) {
+    return fmt::format("CUPS runs it with 2 arguments (the recipient URI and the user data), not {}",
+                       argc - 1);
+  }
+  if (argv[1][0] == '\0') {
+    return "its recipient URI is empty";
+  }
+  return fmt::format("its recipient URI {} does not name zrk-notifier", argv[1]);
+}
 
 // A service that closes its connection early must make the write fail, not end the process.
 void IgnoreBrokenPipes() {
@@ -53,6 +72,7 @@ void IgnoreBrokenPipes() {
 int main(int argc, char** argv) {
   if (!ArgumentsAccepted(argc, argv)) {
     Log::Error(" [notifier] Invalid args");
+    Log::CupsError("zrk-notifier stops: {}; no printer change reaches the print agent service", WhyRefused(argc, argv));
     return invalidArgumentsStatus;
   }
   Log::Debug(" [notifier] Starting zrk-notifier");

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "AgentStandIn.h"
+#include "Constants.h"
 #include "LogLines.h"
 #include "IPC.h"
 #include "Json.h"
@@ -413,6 +414,11 @@ TEST(ServiceClientMessages, UnreadableAnswersCarryTheLibrarysComplaint) {
   EXPECT_EQ(LibraryMessage(R"({"cancel":false})"), "No such node (Cancel)");
   EXPECT_EQ(LibraryMessage(R"({"Result":{"Cancel":false}})"), "No such node (Cancel)");
   EXPECT_THAT(LibraryMessage(""), testing::StartsWith("<unspecified file>(1): "));
+}
+
+// The address the administrator's lines name is the one the client connects to.
+TEST(ServiceClientMessages, TheServiceIsNamedByTheAddressItIsReachedAt) {
+  EXPECT_EQ(std::string("http://") + AgentUnix::Constants::serviceAddress, AgentUnix::Constants::serviceHttpUrl);
 }
 
 // Job ids that are not plain digits arrive as one percent-encoded query component.

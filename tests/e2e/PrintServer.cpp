@@ -34,7 +34,8 @@ std::string CopyForTheScheduler(const std::string& program) {
 
 }  // namespace
 
-PrintServer::PrintServer() : printedFolder_(ScratchFolder() + "/printed") {
+PrintServer::PrintServer(const std::string& logLevel)
+    : scheduler(logLevel), printedFolder_(ScratchFolder() + "/printed") {
   if (system(("mkdir -p '" + printedFolder_ + "'").c_str()) != 0) throw std::runtime_error("cannot make " + printedFolder_);
   scheduler.AddFilter("zrk-filter", CopyForTheScheduler(ZRK_FILTER_PATH));
   scheduler.AddNotifier("zrk-notifier", CopyForTheScheduler(ZRK_NOTIFIER_PATH));

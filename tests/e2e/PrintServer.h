@@ -32,7 +32,8 @@ struct BackupSeen {
 // (the stand-in's request hook is its own: a test sets answers, not another hook).
 class PrintServer {
  public:
-  PrintServer();
+  // logLevel: the scheduler's (see CupsScheduler).
+  explicit PrintServer(const std::string& logLevel = "debug");
   // Stops the stand-in first: its request hook uses the members below, and the scheduler may
   // still be running a job that calls it.
   ~PrintServer();

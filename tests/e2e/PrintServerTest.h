@@ -11,10 +11,10 @@
 namespace ZrkTest {
 
 // A print server with a zrk:// queue "Office", whose service does not know any job yet and lets
-// every reported job go on.
+// every reported job go on; its scheduler logs at logLevel.
 class PrintServerTest : public ::testing::Test {
  protected:
-  PrintServerTest() {
+  explicit PrintServerTest(const std::string& logLevel = "debug") : server(logLevel) {
     server.agent.SetAnswer(billingExistsApi, Answer::Status(404));
     server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     server.AddQueue("Office", "zrk://office");

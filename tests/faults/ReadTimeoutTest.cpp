@@ -75,6 +75,7 @@ TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
   EXPECT_TRUE(ReadFile(BackupPath("42")) == job.data) << "the backup left for the service is not whole";
   ExpectEachRequestLoggedFirst(2);
   EXPECT_GE(SecondsBetween(watch.Requests()[1].at, decidedAt), 34.5);
+  EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "the service's own decision, however late, is no failure";
 }
 
 // The known-job question waits for an answer up to 30 s: one after 25 s is taken.
@@ -89,10 +90,12 @@ TEST_F(ReadTimeoutTest, KnownJobAnswerAfter25SecondsIsTaken) {
   EXPECT_TRUE(HasLogLine(result.errors, "debug", child.Pid(), " Job is alredy being processed by ZRK Print Agent, ignoring"))
       << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  EXPECT_THAT(CupsLines(result.errors), IsEmpty());
   ExpectEachRequestLoggedFirst(1);
 }
 
-// A service that takes the question and never answers is given up after 30 s; the job passes.
+// A service that takes the question and never answers is given up after 30 s; the job passes,
+// and the administrator is told it went unreported and why.
 TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestion) {
   agent.SetAnswer(billingExists, Answer::Silence());
   Child child(job.Spec());
@@ -107,6 +110,10 @@ TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestio
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
+                                          "service at 127.0.0.1:56564 did not answer within 30 s"),
+                          CupsStateLine("+zrk-service-unreachable-warning")));
   EXPECT_TRUE(agent.RequestsTo(cupsJob).empty());
   ExpectEachRequestLoggedFirst(1);
   const double waited = SecondsBetween(watch.Requests()[0].at, endedAt);

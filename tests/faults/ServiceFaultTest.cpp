@@ -1,7 +1,9 @@
 // The real zrk-filter against a service that misbehaves in every way a socket allows: not
 // there, closing before or in the middle of its answer, late, huge, or not speaking HTTP.
 // Whatever it does, the job reaches standard output whole, or is held back where an answer
-// holds it back, and the spool folder keeps nothing but a held-back job's backup.
+// holds it back, and the spool folder keeps nothing but a held-back job's backup; the
+// administrator is told why the job went unreported, was held back or reported as unknown, in
+// CUPS's terms.
 #include <gmock/gmock.h>
 #include <signal.h>
 
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <regex>
 
 #include "AgentStandIn.h"
 #include "Compression.h"
@@ -111,87 +114,111 @@ struct ServiceFaultCase {
   Fate fate;
   const char* level;
   const char* line;  // a regular expression for the message that tells what happened
+  std::string told;  // a regular expression for the administrator's lines, all of them in order
 };
 
 void PrintTo(const ServiceFaultCase& row, std::ostream* out) { *out << row.name; }
+
+// The administrator's lines of each road, for a service failure that the regular expression cause
+// tells ("refused the connection").
+const std::string service = "the print agent service at 127\\.0\\.0\\.1:56564 ";
+const std::string alert = "STATE: \\+zrk-service-unreachable-warning\n";
+std::string Unreported(const std::string& cause) {
+  return "WARNING: Job 42 on Office is printed without being reported: " + service + cause + "\n" + alert;
+}
+std::string Undecided(const std::string& cause) {
+  return "WARNING: Job 42 on Office is printed without the service's decision: " + service + cause + "\n" + alert;
+}
+std::string ReportedAsUnknown(const std::string& bound) {
+  return "WARNING: Job 42 on Office is reported as a job the service does not know yet: " + service +
+         "sent an answer that cannot be read: " + bound + "\n";
+}
+std::string HeldBackUnread(const std::string& cause) {
+  return "ERROR: Job 42 on Office is held back: " + service + "sent an answer that cannot be read: " + cause + "\n";
+}
+// Reset, refused on writing or closed on reading: whichever reaches the client first.
+const std::string closedAtOnce = "(closed the connection without answering|broke off the connection.*: .*)";
+const std::string lineBound = "answer line longer than 8192 bytes";
+const std::string sizeBound = "answer longer than 1048576 bytes";
+const std::string nothingTold;
 
 const RawService::Action notKnownRaw = RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
 
 const ServiceFaultCase serviceFaultCases[] = {
     {"NotListening", Service::NotListening, nullptr, nullptr, {}, Fate::PassesUnreported, "error",
-     " Failed to process job\\. BillingExists error: 2"},
+     " Failed to process job\\. BillingExists error: 2", Unreported("refused the connection")},
     // Whether the client's request is refused on writing (5) or its answer on reading (4)
     // depends on when the service's close reaches it.
     {"ClosesAtOnceOnBillingExists", Service::Raw, nullptr, nullptr, {RawService::CloseAtOnce()},
-     Fate::PassesUnreported, "error", " Failed to process job\\. BillingExists error: [45]"},
+     Fate::PassesUnreported, "error", " Failed to process job\\. BillingExists error: [45]", Unreported(closedAtOnce)},
     {"ClosesAtOnceOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, RawService::CloseAtOnce()},
-     Fate::PassesReported, "error", " CupsJob error: [45]"},
+     Fate::PassesReported, "error", " CupsJob error: [45]", Undecided(closedAtOnce)},
     {"HeadersCutOnBillingExists", Service::StandIn, HeadersCut, GoOn, {}, Fate::PassesUnreported, "error",
-     " Failed to process job\\. BillingExists error: 4"},
+     " Failed to process job\\. BillingExists error: 4", Unreported("closed the connection in the middle of its answer")},
     {"HeadersCutOnCupsJob", Service::StandIn, NotKnown, HeadersCut, {}, Fate::PassesReported, "error",
-     " CupsJob error: 4"},
+     " CupsJob error: 4", Undecided("closed the connection in the middle of its answer")},
     {"BodyCutOnBillingExists", Service::StandIn, BodyCut, GoOn, {}, Fate::PassesUnreported, "error",
-     " Failed to process job\\. BillingExists error: 4"},
+     " Failed to process job\\. BillingExists error: 4", Unreported("closed the connection in the middle of its answer")},
     {"BodyCutOnCupsJob", Service::StandIn, NotKnown, BodyCut, {}, Fate::PassesReported, "error",
-     " CupsJob error: 4"},
+     " CupsJob error: 4", Undecided("closed the connection in the middle of its answer")},
     {"LateOnBillingExists", Service::StandIn, LateKnown, GoOn, {}, Fate::PassesUnreported, "debug",
-     " Job is alredy being processed by ZRK Print Agent, ignoring"},
+     " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     {"LateOnCupsJobGoingOn", Service::StandIn, NotKnown, LateGoOn, {}, Fate::PassesReported, "debug",
-     " CupsJob Response: \\{\"Cancel\":false\\}"},
+     " CupsJob Response: \\{\"Cancel\":false\\}", nothingTold},
     {"LateOnCupsJobHoldingBack", Service::StandIn, NotKnown, LateHoldBack, {}, Fate::HeldBack, "debug",
-     " CupsJob Response: \\{\"Cancel\":true\\}"},
+     " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
     {"HugeBodyOnBillingExists", Service::StandIn, HugeNotKnown, GoOn, {}, Fate::PassesReported, "debug",
-     " CupsJob Response: \\{\"Cancel\":false\\}"},
+     " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(sizeBound)},
     // An answer beyond the bounds cannot be read, whatever it would have said.
     {"HugeBodyOnCupsJobGoingOn", Service::StandIn, NotKnown, HugeGoOn, {}, Fate::HeldBack, "error",
-     " CupsJob error: answer longer than 1048576 bytes"},
+     " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
     {"HugeBodyOnCupsJobWithoutDecision", Service::StandIn, NotKnown, HugeWithoutDecision, {}, Fate::HeldBack,
-     "error", " CupsJob error: answer longer than 1048576 bytes"},
+     "error", " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
     {"NotHttpOnBillingExists", Service::StandIn, SshGreeting, GoOn, {}, Fate::PassesUnreported, "error",
-     " Failed to process job\\. BillingExists error: 4"},
+     " Failed to process job\\. BillingExists error: 4", Unreported("sent an answer that is not HTTP")},
     {"NotHttpOnCupsJob", Service::StandIn, NotKnown, TlsHello, {}, Fate::PassesReported, "error",
-     " CupsJob error: 4"},
+     " CupsJob error: 4", Undecided("sent an answer that is not HTTP")},
     // Answers beyond the bounds. A status line of some 40 kB once took the library's parser
     // through the whole stack; now no line beyond 8 KiB reaches it.
     {"StatusLineAtTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(8192)},
-     Fate::PassesUnreported, "debug", " Job is alredy being processed by ZRK Print Agent, ignoring"},
+     Fate::PassesUnreported, "debug", " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     {"StatusLineBeyondTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr,
-     {KnownWithStatusLine(8193), goOnRaw}, Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     {KnownWithStatusLine(8193), goOnRaw}, Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"LongStatusLineOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(45000), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"LongStatusLineAfterAnInterimAnswerOnBillingExists", Service::Raw, nullptr, nullptr,
      {GoOnAfterAnInterimAnswer(45000), goOnRaw}, Fate::PassesReported, "debug",
-     " CupsJob Response: \\{\"Cancel\":false\\}"},
+     " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"EndlessHeaderLineOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaderLine(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"EndlessHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaders(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head with more than 100 header lines")},
     {"EndlessLongHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessLongHeaders(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head longer than 65536 bytes")},
     {"EndlessChunkedBodyOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessChunkedBody(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(sizeBound)},
     {"StatusLineAtTheLineLimitOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(8192)},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}"},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", nothingTold},
     {"LongStatusLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(45000)},
-     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes"},
+     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes", HeldBackUnread(lineBound)},
     {"LongStatusLineAfterAnInterimAnswerOnCupsJob", Service::Raw, nullptr, nullptr,
      {notKnownRaw, GoOnAfterAnInterimAnswer(45000)}, Fate::HeldBack, "error",
-     " CupsJob error: answer line longer than 8192 bytes"},
+     " CupsJob error: answer line longer than 8192 bytes", HeldBackUnread(lineBound)},
     {"EndlessHeaderLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaderLine()},
-     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes"},
+     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes", HeldBackUnread(lineBound)},
     {"EndlessHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaders()}, Fate::HeldBack,
-     "error", " CupsJob error: answer head with more than 100 header lines"},
+     "error", " CupsJob error: answer head with more than 100 header lines", HeldBackUnread("answer head with more than 100 header lines")},
     {"EndlessLongHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessLongHeaders()},
-     Fate::HeldBack, "error", " CupsJob error: answer head longer than 65536 bytes"},
+     Fate::HeldBack, "error", " CupsJob error: answer head longer than 65536 bytes", HeldBackUnread("answer head longer than 65536 bytes")},
     {"EndlessChunkedBodyOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessChunkedBody()},
-     Fate::HeldBack, "error", " CupsJob error: answer longer than 1048576 bytes"},
+     Fate::HeldBack, "error", " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
     // Compressed answers are not asked for and not decoded: what came is what is read.
     {"GzipBombOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GzipBomb()}, Fate::HeldBack, "error",
-     " CupsJob error: answer longer than 1048576 bytes"},
+     " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
     {"GzipGoOnIsNotDecoded", Service::Raw, nullptr, nullptr, {notKnownRaw, GzipGoOn()}, Fate::HeldBack, "error",
-     " CupsJob error: <unspecified file>\\(1\\): .*"},
+     " CupsJob error: <unspecified file>\\(1\\): .*", HeldBackUnread("<unspecified file>\\(1\\): .*")},
     {"WrongBrotliLabelOnAHoldBack", Service::Raw, nullptr, nullptr, {notKnownRaw, Encoded("br", R"({"Cancel":true})")},
-     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}"},
+     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
 };
 
 class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
@@ -277,6 +304,9 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
   const ProcessResult result = child.Wait();
 
   EXPECT_TRUE(HasLogLine(result.errors, row.level, run.ProgramPid(), row.line)) << Abridged(result.errors);
+  std::string told;
+  for (const std::string& line : CupsLines(result.errors)) told += line;
+  EXPECT_TRUE(std::regex_match(told, std::regex(row.told))) << told;
   EXPECT_EQ(ErrorLineCount(result.errors), std::string(row.level) == "error" ? 1u : 0u) << Abridged(result.errors);
   // Whatever the service sends, the filter holds little more than the job.
   const long peakKiB = run.PeakKiB();

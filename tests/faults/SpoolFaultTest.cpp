@@ -146,7 +146,7 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
 
 // The backup cannot be removed once the job goes on (the folder turned read-only while the
 // service decided): the job still passes whole, and one line tells of the document left
-// behind, after the lines of the report, which stay as they are.
+// behind, after the lines of the report, which stay as they are; the administrator's follows.
 TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
   FilterJob job;
   job.data = SamplePdf() + RandomJobData(1 << 20);
@@ -168,8 +168,11 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
   const std::string report = DebugLine(child.Pid(), " CupsJob status: 200") +
                              DebugLine(child.Pid(), R"( CupsJob Response: {"Cancel":false})");
   EXPECT_THAT(result.errors,
-              ::testing::EndsWith(report + ErrorLine(child.Pid(), " Failed to remove file " + BackupPath("42") +
-                                                                 ": Read-only file system")));
+              ::testing::EndsWith(report +
+                                  ErrorLine(child.Pid(), " Failed to remove file " + BackupPath("42") +
+                                                             ": Read-only file system") +
+                                  CupsWarningLine("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
+                                                  " cannot be removed: Read-only file system")));
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
   EXPECT_THAT(SpoolFiles(), ::testing::ElementsAre("tmp-zrk-job-42"));
 }

@@ -21,6 +21,7 @@ using namespace ZrkTest;
 using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
@@ -103,23 +104,38 @@ struct RefusalCase {
   Input input;
   bool started;               // the start line comes first
   const char* message;        // "{}" stands for the named input
+  const char* cupsLine;       // the administrator's line after it; "{}" as above
   int exitStatus;
   bool stdinLeftUnread;
 };
 
+constexpr const char* refusedArguments =
+    "ERROR: zrk-filter stops: CUPS runs it with 5 or 6 arguments (job id, user, title, copies, options and an "
+    "optional file), not ";
+
+const std::string fiveArguments = std::string(refusedArguments) + "4";
+const std::string eightArguments = std::string(refusedArguments) + "7";
+
 const RefusalCase refusalCases[] = {
-    {"FiveArguments", 5, Input::Stdin, false, "[ZRK][error] {pid} Invalid args", 22, true},
-    {"EightArguments", 8, Input::Stdin, false, "[ZRK][error] {pid} Invalid args", 22, true},
-    {"EmptyStdin", 6, Input::EmptyStdin, true, "[ZRK][error] {pid} Stdin buffer is empty", 1, false},
-    {"StdinReadError", 6, Input::StdinIsFolder, true, "[ZRK][error] {pid} Failed to read stdin", 1, false},
-    {"EmptyNamedFile", 7, Input::EmptyFile, true, "[ZRK][error] {pid} Stdin buffer is empty", 1, true},
-    {"MissingNamedFile", 7, Input::MissingFile, true, "[ZRK][error] {pid} Error opening {}", 1, true},
-    {"EmptyFileName", 7, Input::EmptyName, true, "[ZRK][error] {pid} Error opening {}", 1, true},
+    {"FiveArguments", 5, Input::Stdin, false, "[ZRK][error] {pid} Invalid args", fiveArguments.c_str(), 22, true},
+    {"EightArguments", 8, Input::Stdin, false, "[ZRK][error] {pid} Invalid args", eightArguments.c_str(), 22, true},
+    {"EmptyStdin", 6, Input::EmptyStdin, true, "[ZRK][error] {pid} Stdin buffer is empty",
+     "ERROR: Job 42 on Office stops: it holds no data", 1, false},
+    {"StdinReadError", 6, Input::StdinIsFolder, true, "[ZRK][error] {pid} Failed to read stdin",
+     "ERROR: Job 42 on Office stops: its data cannot be read from standard input: Is a directory", 1, false},
+    {"EmptyNamedFile", 7, Input::EmptyFile, true, "[ZRK][error] {pid} Stdin buffer is empty",
+     "ERROR: Job 42 on Office stops: it holds no data", 1, true},
+    {"MissingNamedFile", 7, Input::MissingFile, true, "[ZRK][error] {pid} Error opening {}",
+     "ERROR: Job 42 on Office stops: its input file {} cannot be opened: No such file or directory", 1, true},
+    {"EmptyFileName", 7, Input::EmptyName, true, "[ZRK][error] {pid} Error opening {}",
+     "ERROR: Job 42 on Office stops: its input file {} cannot be opened: No such file or directory", 1, true},
     {"NamedPipeAsInput", 7, Input::NamedPipe, true,
-     "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file", 1, true},
+     "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file",
+     "ERROR: Job 42 on Office stops: its input file {} has no length to read: it is not a regular file", 1, true},
     // Nobody will ever write into it: the filter must not wait for a writer to open it.
     {"NamedPipeWithoutWriterAsInput", 7, Input::LonelyNamedPipe, true,
-     "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file", 1, true},
+     "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file",
+     "ERROR: Job 42 on Office stops: its input file {} has no length to read: it is not a regular file", 1, true},
 };
 
 void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
@@ -176,6 +192,7 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
   std::vector<std::string> expected;
   if (row.started) expected.push_back(DebugLine(pid, " Starting zrk-filter"));
   expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(pid)), "{}", named) + "\n");
+  expected.push_back(Replace(row.cupsLine, "{}", named) + "\n");
   EXPECT_THAT(Lines(result.errors), ElementsAreArray(expected));
   EXPECT_EQ(result.exitStatus, row.exitStatus);
   EXPECT_EQ(result.output, "");
@@ -192,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases
 void ExpectStartedWithoutErrors(const std::string& errors, int pid) {
   EXPECT_EQ(errors.rfind(DebugLine(pid, " Starting zrk-filter"), 0), 0u) << errors;
   EXPECT_THAT(errors, Not(HasSubstr("[ZRK][error]")));
+  EXPECT_THAT(CupsLines(errors), IsEmpty()) << "nothing for the administrator when all went well";
 }
 
 class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<std::size_t> {};
@@ -239,7 +257,11 @@ TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
   const std::vector<std::string> lines = Lines(result.errors);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), DebugLine(pid, " Starting zrk-filter"));
-  EXPECT_EQ(lines.back(), ErrorLine(pid, " Failed to write job data: Broken pipe")) << "one error, then the end";
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], ErrorLine(pid, " Failed to write job data: Broken pipe")) << "one error";
+  EXPECT_EQ(lines.back(), CupsErrorLine("Job 42 on Office stops: its data cannot be passed on to the next filter: "
+                                        "Broken pipe"))
+      << "then the administrator's line, then the end";
   EXPECT_EQ(result.errors.find("[ZRK][error]"), result.errors.rfind("[ZRK][error]")) << result.errors;
 }
 

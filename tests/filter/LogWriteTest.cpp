@@ -1,7 +1,8 @@
 // Every log line of the real zrk-filter reaches standard error in one write, text and line
 // feed together: all filters of a CUPS chain share one standard error pipe, and output of
 // another filter must never land inside a line. Seen with strace, on the roads that write the
-// most lines: a reported job that goes on, a service that is not there.
+// most lines: a reported job that goes on, a service that is not there. The lines for the
+// administrator, with CUPS's own prefixes, are lines of their own in the same way.
 #include <gmock/gmock.h>
 
 #include <optional>
@@ -21,6 +22,7 @@ struct LogRoad {
   const char* name;
   bool serviceUp;
   std::size_t lines;  // the filter writes at least these many
+  std::size_t cupsLines;  // of them with CUPS's prefixes
 };
 void PrintTo(const LogRoad& row, std::ostream* out) { *out << row.name; }
 
@@ -43,19 +45,27 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
   const std::vector<TracedWrite> writes = StderrWrites(trace);
   EXPECT_GE(writes.size(), GetParam().lines);
   std::string written;
+  std::size_t cupsWrites = 0;
   for (const TracedWrite& write : writes) {
     // One line: its prefix once at the start, its line feed at the end (the job document's own
     // line feed stands just before it).
-    EXPECT_THAT(write.bytes, StartsWith("[ZRK]["));
     EXPECT_THAT(write.bytes, EndsWith("\n"));
     EXPECT_EQ(write.bytes.find("[ZRK][", 1), std::string::npos) << write.bytes;
+    if (CupsLines(write.bytes).empty()) {
+      EXPECT_THAT(write.bytes, StartsWith("[ZRK]["));
+    } else {
+      ++cupsWrites;
+      EXPECT_EQ(write.bytes.find('\n'), write.bytes.size() - 1) << write.bytes;
+    }
     written += write.bytes;
   }
+  EXPECT_EQ(cupsWrites, GetParam().cupsLines);
   EXPECT_EQ(written, result.errors) << "standard error got something besides these writes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LogWriteTest,
-                         ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5}, LogRoad{"ServiceNotThere", false, 3}),
+                         ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5, 0},
+                                           LogRoad{"ServiceNotThere", false, 5, 2}),
                          [](const ::testing::TestParamInfo<LogRoad>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -102,6 +102,9 @@ TEST_F(NamedInputFaultTest, FileThatShrinksWhileReadFailsTheJob) {
   EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
                                                         std::to_string(shrunkSize) + " of " +
                                                         std::to_string(jobSize) + " bytes"));
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile + " ended after " +
+                                        std::to_string(shrunkSize) + " of " + std::to_string(jobSize) + " bytes")));
 }
 
 TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
@@ -111,6 +114,8 @@ TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
+  EXPECT_THAT(CupsLines(result.errors), ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " +
+                                                                  *job.inputFile + " cannot be read: Input/output error")));
 }
 
 TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {
@@ -121,6 +126,7 @@ TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {
   EXPECT_EQ(result.output.size(), data.size());
   EXPECT_TRUE(result.output == data) << "the job changed on its way through";
   EXPECT_THAT(ErrorMessages(result.errors), IsEmpty());
+  EXPECT_THAT(CupsLines(result.errors), IsEmpty());
 }
 
 }  // namespace

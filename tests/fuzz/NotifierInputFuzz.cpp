@@ -100,8 +100,15 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-// Stands in for the service call of zrk-common.
-void AgentUnix::IPC::CupsChange() { ++cupsChangeCalls; }
+// Stand in for the service call of zrk-common: every report is counted and answered.
+AgentUnix::IPC::ServiceAnswer AgentUnix::IPC::CupsChange() {
+  ++cupsChangeCalls;
+  ServiceAnswer answer;
+  answer.kind = ServiceAnswer::Kind::Readable;
+  answer.status = 200;
+  return answer;
+}
+std::string AgentUnix::IPC::DescribeFailure(const ServiceAnswer&) { return "not asked"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SetStandardInput(data, size);

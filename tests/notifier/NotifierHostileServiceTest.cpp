@@ -1,8 +1,8 @@
 // zrk-notifier against a service whose answer to a change report is beyond every bound an
 // answer has: a status line long enough to take the HTTP library's parser through the whole
 // stack, lines and header blocks without end, endless or bomb-like bodies. The notifier must
-// neither crash nor grow with the answer, and must go on with the next event, whose report
-// reaches the service.
+// neither crash nor grow with the answer, must tell the administrator the change was not passed
+// on, and must go on with the next event, whose report reaches the service.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -35,7 +35,11 @@ constexpr long peakBeyondPlainAnswersKiB = 4 << 10;
 struct HostileAnswer {
   std::string label;
   RawService::Action answer;
+  std::string bound;  // the bound it breaks, as the administrator is told
 };
+
+const std::string lineBound = "answer line longer than 8192 bytes";
+const std::string sizeBound = "answer longer than 1048576 bytes";
 void PrintTo(const HostileAnswer& row, std::ostream* os) { *os << row.label; }
 
 std::string GzipBomb() {
@@ -47,15 +51,19 @@ std::string GzipBomb() {
 }
 
 const HostileAnswer hostileAnswers[] = {
-    {"LongStatusLine", RawService::Reply(LongStatusLine())},
-    {"LongStatusLineAfterAnInterimAnswer", RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + LongStatusLine())},
-    {"EndlessHeaderLine", RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a")},
-    {"EndlessHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n")},
-    {"EndlessLongHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n")},
+    {"LongStatusLine", RawService::Reply(LongStatusLine()), lineBound},
+    {"LongStatusLineAfterAnInterimAnswer", RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + LongStatusLine()),
+     lineBound},
+    {"EndlessHeaderLine", RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a"), lineBound},
+    {"EndlessHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n"),
+     "answer head with more than 100 header lines"},
+    {"EndlessLongHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n"),
+     "answer head longer than 65536 bytes"},
     {"EndlessChunkedBody",
-     RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1000\r\n" + std::string(4096, 'x') + "\r\n")},
-    {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x")},
-    {"GzipBomb", RawService::Reply(GzipBomb())},
+     RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1000\r\n" + std::string(4096, 'x') + "\r\n"),
+     sizeBound},
+    {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x"), sizeBound},
+    {"GzipBomb", RawService::Reply(GzipBomb()), sizeBound},
 };
 
 class NotifierHostileServiceTest : public testing::TestWithParam<HostileAnswer> {};
@@ -86,6 +94,7 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
   EXPECT_EQ(result.errors, ExpectedLog(run.ProgramPid())
                                .Start()
                                .Handled("printer-added")
+                               .NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().bound)
                                .Handled("printer-modified")
                                .ReadingEnded()
                                .Text());

@@ -56,6 +56,21 @@ ExpectedLog& ExpectedLog::Error(const std::string& message) {
   return *this;
 }
 
+ExpectedLog& ExpectedLog::CupsError(const std::string& message) {
+  text_ += CupsErrorLine(message);
+  return *this;
+}
+
+ExpectedLog& ExpectedLog::CupsWarning(const std::string& message) {
+  text_ += CupsWarningLine(message);
+  return *this;
+}
+
+ExpectedLog& ExpectedLog::NotPassedOn(const std::string& event, const std::string& why) {
+  return CupsWarning("The printer change " + event + " is not passed on: the print agent service at " +
+                     AgentUnix::Constants::serviceAddress + " " + why);
+}
+
 ExpectedLog& ExpectedLog::Reported() { return Debug(std::string(" POST ") + AgentUnix::Constants::cupsChangeApi); }
 
 InputFifo::InputFifo() : path_(ScratchFolder() + "/notifier-input-" + std::to_string(getpid())) {

@@ -38,6 +38,12 @@ class ExpectedLog {
   // The agent service client's own line for the change report.
   ExpectedLog& Reported();
   ExpectedLog& Handled(const std::string& event) { return Received(event).Reported(); }
+  // The administrator's lines, with CUPS's prefixes.
+  ExpectedLog& CupsError(const std::string& message);
+  ExpectedLog& CupsWarning(const std::string& message);
+  // The line for a printer change the service was not told of; why follows "the print agent
+  // service at 127.0.0.1:56564": "refused the connection", ...
+  ExpectedLog& NotPassedOn(const std::string& event, const std::string& why);
   // Reading stopped: the end of the input or bytes that are no IPP message.
   ExpectedLog& ReadingEnded() { return Error(" [notifier] IPP_ERROR"); }
   const std::string& Text() const { return text_; }

@@ -153,12 +153,18 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
 }
 
 // The client deals with an unreachable service itself, so no failure reaches the notifier's
-// handler: there is no error line, and the loop goes on with the next event.
+// handler: there is no error line, the administrator is told of each change the service missed,
+// and the loop goes on with the next event.
 TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
   const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
 
-  ExpectEndedCleanly(run,
-                     ExpectedLog(run.pid).Start().Handled("printer-added").Handled("printer-deleted").ReadingEnded());
+  ExpectEndedCleanly(run, ExpectedLog(run.pid)
+                              .Start()
+                              .Handled("printer-added")
+                              .NotPassedOn("printer-added", "refused the connection")
+                              .Handled("printer-deleted")
+                              .NotPassedOn("printer-deleted", "refused the connection")
+                              .ReadingEnded());
 }
 
 TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
@@ -167,7 +173,10 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
   spec.inputFile = input.Path();
   input.Write(Event("printer-added", 1).Bytes());
   Child notifier(spec);
-  const ExpectedLog firstReport = ExpectedLog(notifier.Pid()).Start().Handled("printer-added");
+  const ExpectedLog firstReport = ExpectedLog(notifier.Pid())
+                                      .Start()
+                                      .Handled("printer-added")
+                                      .NotPassedOn("printer-added", "refused the connection");
   ASSERT_TRUE(notifier.WaitForErrors(firstReport.Text(), 10s));
   // The line comes before the attempt; the service must not be up until the attempt is over.
   ASSERT_TRUE(WaitUntilReadingInput(notifier.Pid(), 10s));
@@ -178,9 +187,13 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
   const ProcessResult result = notifier.Wait(20s);
 
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(
-      result.errors,
-      ExpectedLog(notifier.Pid()).Start().Handled("printer-added").Handled("printer-modified").ReadingEnded().Text());
+  EXPECT_EQ(result.errors, ExpectedLog(notifier.Pid())
+                               .Start()
+                               .Handled("printer-added")
+                               .NotPassedOn("printer-added", "refused the connection")
+                               .Handled("printer-modified")
+                               .ReadingEnded()
+                               .Text());
   ExpectChangeReports(service, 1);
 }
 
@@ -266,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, RandomStreamTest,
 struct CommandLine {
   std::string label;
   std::vector<std::string> arguments;  // after the program name
+  std::string refusal;                 // why refused arguments are refused, as the administrator is told
 };
 void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.label; }
 
@@ -282,21 +296,33 @@ TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
 
   EXPECT_EQ(run.result.signal, 0);
   EXPECT_EQ(run.result.exitStatus, 22);
-  EXPECT_EQ(run.result.errors, ExpectedLog(run.pid).Error(" [notifier] Invalid args").Text());
+  EXPECT_EQ(run.result.errors,
+            ExpectedLog(run.pid)
+                .Error(" [notifier] Invalid args")
+                .CupsError("zrk-notifier stops: " + GetParam().refusal +
+                           "; no printer change reaches the print agent service")
+                .Text());
   EXPECT_EQ(input.TakeUnread(), event);
   ExpectChangeReports(service, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, RefusedArgumentsTest,
-                         testing::Values(CommandLine{"NoArguments", {}},
-                                         CommandLine{"OneArgument", {"zrk-notifier://"}},
-                                         CommandLine{"ThreeArguments", {"zrk-notifier://", "", "extra"}},
-                                         CommandLine{"UnderscoreForHyphen", {"zrk_notifier://", ""}},
-                                         CommandLine{"BlankForHyphen", {"zrk notifier://", ""}},
-                                         CommandLine{"HyphenLeftOut", {"zrknotifier://", ""}},
-                                         CommandLine{"OtherScheme", {"ipp://localhost/", ""}},
-                                         CommandLine{"EmptyUri", {"", "zrk-notifier://"}}),
-                         RowName<CommandLine>);
+const std::string countRefused = "CUPS runs it with 2 arguments (the recipient URI and the user data), not ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RefusedArgumentsTest,
+    testing::Values(CommandLine{"NoArguments", {}, countRefused + "0"},
+                    CommandLine{"OneArgument", {"zrk-notifier://"}, countRefused + "1"},
+                    CommandLine{"ThreeArguments", {"zrk-notifier://", "", "extra"}, countRefused + "3"},
+                    CommandLine{"UnderscoreForHyphen", {"zrk_notifier://", ""},
+                                "its recipient URI zrk_notifier:// does not name zrk-notifier"},
+                    CommandLine{"BlankForHyphen", {"zrk notifier://", ""},
+                                "its recipient URI zrk notifier:// does not name zrk-notifier"},
+                    CommandLine{"HyphenLeftOut", {"zrknotifier://", ""},
+                                "its recipient URI zrknotifier:// does not name zrk-notifier"},
+                    CommandLine{"OtherScheme", {"ipp://localhost/", ""},
+                                "its recipient URI ipp://localhost/ does not name zrk-notifier"},
+                    CommandLine{"EmptyUri", {"", "zrk-notifier://"}, "its recipient URI is empty"}),
+    RowName<CommandLine>);
 
 using AcceptedArgumentsTest = WithService<CommandLine>;
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -37,8 +38,7 @@ constexpr auto pollInterval = std::chrono::milliseconds(50);
 // Quiet, local and open to everyone: no browsing, no web interface, no authentication, every
 // value of every job and subscription shown to any client, and state files written at once so
 // a test can read them.
-constexpr const char* cupsdConfText = R"(LogLevel debug
-MaxLogSize 0
+constexpr const char* cupsdConfText = R"(MaxLogSize 0
 Listen 127.0.0.1:631
 Listen /run/cups/cups.sock
 Browsing No
@@ -66,6 +66,8 @@ JobKillDelay 5
   </Limit>
 </Policy>
 )";
+
+std::string CupsdConfText(const std::string& logLevel) { return "LogLevel " + logLevel + "\n" + cupsdConfText; }
 
 std::string CupsFilesConfText(const std::string& serverBin) {
   return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n";
@@ -158,7 +160,7 @@ bool IsSettled(const std::string& state) {
 
 }  // namespace
 
-CupsScheduler::CupsScheduler() : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
+CupsScheduler::CupsScheduler(const std::string& logLevel) : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
   MakeFolder(serverBin_);
   for (const char* folder : {"filter", "backend", "notifier", "daemon"}) {
     MakeFolder(serverBin_ + "/" + folder);
@@ -166,7 +168,7 @@ CupsScheduler::CupsScheduler() : serverBin_(RequireScratchFolder() + "/cups-serv
   LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
   LinkHostFilters(serverBin_ + "/filter");
   WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
-  WriteFile(cupsdConf, cupsdConfText, 0644);
+  WriteFile(cupsdConf, CupsdConfText(logLevel), 0644);
 }
 
 CupsScheduler::~CupsScheduler() { Stop(); }
@@ -264,23 +266,66 @@ int CupsScheduler::JobIdFromLpOutput(const std::string& output) {
   return std::atoi(output.c_str() + dash + 1);
 }
 
-std::string CupsScheduler::JobState(int jobId) {
-  http_t* connection = httpConnect2(SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
+namespace {
+
+// The first value of one attribute of a job or a queue, asked over IPP (all values, joined by
+// ",", for reasons); "" when the scheduler does not tell it.
+std::string AskAttribute(ipp_op_t operation, const char* uriName, const std::string& uri, const char* name) {
+  http_t* connection = httpConnect2(CupsScheduler::SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
                                     HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
   if (connection == nullptr) return "";
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  const std::string jobUri = "ipp://localhost/jobs/" + std::to_string(jobId);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, jobUri.c_str());
+  ipp_t* request = ippNewRequest(operation);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.c_str());
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
   ipp_t* response = cupsDoRequest(connection, request, "/");
-  std::string state;
-  if (ipp_attribute_t* attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
-    state = ippEnumString("job-state", ippGetInteger(attribute, 0));
+  std::string value;
+  if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+    for (int i = 0; i < ippGetCount(attribute); ++i) {
+      if (i > 0) value += ",";
+      const char* text = ippGetValueTag(attribute) == IPP_TAG_ENUM ? ippEnumString(name, ippGetInteger(attribute, i))
+                                                                   : ippGetString(attribute, i, nullptr);
+      value += text != nullptr ? text : "";
+    }
   }
   ippDelete(response);
   httpClose(connection);
-  return state;
+  return value;
+}
+
+std::string JobUri(int jobId) { return "ipp://localhost/jobs/" + std::to_string(jobId); }
+std::string PrinterUri(const std::string& queue) { return "ipp://localhost/printers/" + queue; }
+
+}  // namespace
+
+std::string CupsScheduler::JobState(int jobId) {
+  return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), "job-state");
+}
+
+std::string CupsScheduler::JobPrinterStateMessage(int jobId) {
+  return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), "job-printer-state-message");
+}
+
+std::string CupsScheduler::PrinterStateMessage(const std::string& queue) {
+  return AskAttribute(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", PrinterUri(queue), "printer-state-message");
+}
+
+std::string CupsScheduler::PrinterStateReasons(const std::string& queue) {
+  return AskAttribute(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", PrinterUri(queue), "printer-state-reasons");
+}
+
+std::vector<CupsScheduler::LogLine> CupsScheduler::WarningsAndErrors() {
+  std::vector<LogLine> lines;
+  if (!Exists(ErrorLogPath())) return lines;
+  std::istringstream log(ReadFile(ErrorLogPath()));
+  for (std::string line; std::getline(log, line);) {
+    // "L [dd/Mon/yyyy:hh:mm:ss +zzzz] text": the level letters of warning and above.
+    const std::size_t stamp = line.find("] ");
+    if (line.size() < 4 || line[1] != ' ' || line[2] != '[' || stamp == std::string::npos) continue;
+    if (std::string("WECAX").find(line[0]) == std::string::npos) continue;
+    lines.push_back({line[0], line.substr(stamp + 2)});
+  }
+  return lines;
 }
 
 std::string CupsScheduler::WaitForJobToSettle(int jobId, std::chrono::milliseconds timeout) {

@@ -25,7 +25,10 @@ namespace ZrkTest {
 // namespace that maps the user's own ids (see AsSchedulerUser).
 class CupsScheduler {
  public:
-  CupsScheduler();
+  // logLevel: the scheduler's LogLevel. Debian ships "warn", which keeps in error_log only the
+  // lines at warning level and above, those of filters and notifiers with "WARNING:" or
+  // "ERROR:" among them; "debug" keeps every line.
+  explicit CupsScheduler(const std::string& logLevel = "debug");
   ~CupsScheduler();
   CupsScheduler(const CupsScheduler&) = delete;
   CupsScheduler& operator=(const CupsScheduler&) = delete;
@@ -77,6 +80,18 @@ class CupsScheduler {
   // The job's state keyword as the scheduler tells it ("pending", "processing", "completed",
   // "processing-stopped", ...), or "" when the scheduler does not know the job.
   static std::string JobState(int jobId);
+  // One line of error_log at warning level or above ("W [...] ...", "E [...] ..."): its level
+  // letter and its text after the time stamp ("[Job 7] ...", "[Notifier] ...").
+  struct LogLine {
+    char level = 0;
+    std::string text;
+  };
+  static std::vector<LogLine> WarningsAndErrors();
+  // What the scheduler tells of a job or a queue over IPP: job-printer-state-message;
+  // printer-state-message and printer-state-reasons (joined by ",").
+  static std::string JobPrinterStateMessage(int jobId);
+  static std::string PrinterStateMessage(const std::string& queue);
+  static std::string PrinterStateReasons(const std::string& queue);
   // Polls the job until it has ended, was stopped or is held, and returns that state; returns
   // the last state seen (and fails the test) when the timeout passes first.
   static std::string WaitForJobToSettle(int jobId,
