@@ -334,11 +334,11 @@ TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AcceptedArgumentsTest,
-                         testing::Values(CommandLine{"RecipientUri", {"zrk-notifier://", ""}},
-                                         CommandLine{"UpperCase", {"ZRK-NOTIFIER://", "anything"}},
-                                         CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}},
-                                         CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}},
-                                         CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}}),
+                         testing::Values(CommandLine{"RecipientUri", {"zrk-notifier://", ""}, ""},
+                                         CommandLine{"UpperCase", {"ZRK-NOTIFIER://", "anything"}, ""},
+                                         CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}, ""},
+                                         CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}, ""},
+                                         CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}, ""}),
                          RowName<CommandLine>);
 
 }  // namespace
