@@ -19,7 +19,7 @@
 #include "FaultMatrix.h"
 #include "FilterRun.h"
 #include "Files.h"
-#include "OutputReaderRun.h"
+#include "OutputReader.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -146,7 +146,7 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   });
 
   OutputSeen output;
-  const ReaderRunResult result =
+  const ProcessResult result =
       RunWithOutputReader(job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, OutputTo::Pipe, 120s);
 
   EXPECT_EQ(result.signal, 0);

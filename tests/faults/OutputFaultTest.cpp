@@ -17,7 +17,7 @@
 #include "FaultMatrix.h"
 #include "FilterRun.h"
 #include "Files.h"
-#include "OutputReaderRun.h"
+#include "OutputReader.h"
 #include "RandomJobData.h"
 
 using namespace ZrkTest;
@@ -99,7 +99,7 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
   }
 
   SlowlyRead taken;
-  const ReaderRunResult result = RunWithOutputReader(
+  const ProcessResult result = RunWithOutputReader(
       job.Spec(),
       [&](int fd) { taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output); },
       output);
@@ -175,7 +175,7 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   WriteFile(*spec.inputFile, job.data);
 
   std::string taken;
-  const ReaderRunResult result =
+  const ProcessResult result =
       RunWithOutputReader(spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); }, row.output);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";

@@ -127,14 +127,13 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   }
   const ProcessSpec spec = Arrange(row.spool);
 
-  Child child(spec);
-  const ProcessResult result = child.Wait();
+  const ProcessResult result = ZrkTest::Run(spec);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(HasLogLine(result.errors, "error", child.Pid(), row.line)) << Abridged(result.errors);
+  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.line)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
   const auto reports = agent.RequestsTo(cupsJob);
   ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
@@ -159,17 +158,16 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
     EXPECT_EQ(mount(nullptr, spoolTmpFolder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
   });
 
-  Child child(job.Spec());
-  const ProcessResult result = child.Wait();
+  const ProcessResult result = ZrkTest::Run(job.Spec());
   umount(spoolTmpFolder);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  const std::string report = DebugLine(child.Pid(), " CupsJob status: 200") +
-                             DebugLine(child.Pid(), R"( CupsJob Response: {"Cancel":false})");
+  const std::string report = DebugLine(result.pid, " CupsJob status: 200") +
+                             DebugLine(result.pid, R"( CupsJob Response: {"Cancel":false})");
   EXPECT_THAT(result.errors,
               ::testing::EndsWith(report +
-                                  ErrorLine(child.Pid(), " Failed to remove file " + BackupPath("42") +
+                                  ErrorLine(result.pid, " Failed to remove file " + BackupPath("42") +
                                                              ": Read-only file system") +
                                   CupsWarningLine("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
                                                   " cannot be removed: Read-only file system")));

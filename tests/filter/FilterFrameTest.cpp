@@ -72,11 +72,7 @@ class FilterFrameTest : public ::testing::Test {
     job.deviceUri = "socket://printer.invalid";  // not the agent's: the frame alone decides
   }
 
-  ProcessResult RunFilter(ProcessSpec spec) {
-    Child child(spec);
-    pid = child.Pid();
-    return child.Wait(30s);
-  }
+  static ProcessResult RunFilter(const ProcessSpec& spec) { return ZrkTest::Run(spec, 30s); }
   ProcessResult RunFilter() { return RunFilter(job.Spec()); }
 
   // Standard input is a pipe holding bytes the filter must leave alone.
@@ -91,7 +87,6 @@ class FilterFrameTest : public ::testing::Test {
   std::string Scratch(const std::string& name) const { return ScratchFolder() + "/" + name; }
 
   FilterJob job;
-  int pid = 0;
 };
 
 // --- Refused runs: exactly these log lines, nothing on standard output ---------------------
@@ -190,8 +185,8 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
   }
 
   std::vector<std::string> expected;
-  if (row.started) expected.push_back(DebugLine(pid, " Starting zrk-filter"));
-  expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(pid)), "{}", named) + "\n");
+  if (row.started) expected.push_back(DebugLine(result.pid, " Starting zrk-filter"));
+  expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(result.pid)), "{}", named) + "\n");
   expected.push_back(Replace(row.cupsLine, "{}", named) + "\n");
   EXPECT_THAT(Lines(result.errors), ElementsAreArray(expected));
   EXPECT_EQ(result.exitStatus, row.exitStatus);
@@ -206,10 +201,10 @@ INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases
 
 // --- Jobs that pass through ----------------------------------------------------------------
 
-void ExpectStartedWithoutErrors(const std::string& errors, int pid) {
-  EXPECT_EQ(errors.rfind(DebugLine(pid, " Starting zrk-filter"), 0), 0u) << errors;
-  EXPECT_THAT(errors, Not(HasSubstr("[ZRK][error]")));
-  EXPECT_THAT(CupsLines(errors), IsEmpty()) << "nothing for the administrator when all went well";
+void ExpectStartedWithoutErrors(const ProcessResult& result) {
+  EXPECT_EQ(result.errors.rfind(DebugLine(result.pid, " Starting zrk-filter"), 0), 0u) << result.errors;
+  EXPECT_THAT(result.errors, Not(HasSubstr("[ZRK][error]")));
+  EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "nothing for the administrator when all went well";
 }
 
 class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<std::size_t> {};
@@ -222,7 +217,7 @@ TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
   EXPECT_TRUE(result.output == job.data) << "the job data changed on its way through";
-  ExpectStartedWithoutErrors(result.errors, pid);
+  ExpectStartedWithoutErrors(result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, StdinPassThroughTest,
@@ -242,7 +237,7 @@ TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == content) << "the named file's bytes changed on their way through";
   EXPECT_EQ(unread, "stdin data that stays unread");
-  ExpectStartedWithoutErrors(result.errors, pid);
+  ExpectStartedWithoutErrors(result);
 }
 
 TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
@@ -256,9 +251,9 @@ TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
   EXPECT_EQ(result.exitStatus, 1);
   const std::vector<std::string> lines = Lines(result.errors);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), DebugLine(pid, " Starting zrk-filter"));
+  EXPECT_EQ(lines.front(), DebugLine(result.pid, " Starting zrk-filter"));
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], ErrorLine(pid, " Failed to write job data: Broken pipe")) << "one error";
+  EXPECT_EQ(lines[lines.size() - 2], ErrorLine(result.pid, " Failed to write job data: Broken pipe")) << "one error";
   EXPECT_EQ(lines.back(), CupsErrorLine("Job 42 on Office stops: its data cannot be passed on to the next filter: "
                                         "Broken pipe"))
       << "then the administrator's line, then the end";

@@ -45,18 +45,13 @@ class JobMonitorTest : public ::testing::Test {
     });
   }
 
-  ProcessResult RunFilter() {
-    Child child(job.Spec());
-    pid = child.Pid();
-    return child.Wait();
-  }
+  ProcessResult RunFilter() const { return ZrkTest::Run(job.Spec()); }
 
   std::size_t CallsTo(const char* path) const { return agent.RequestsTo(path).size(); }
 
   FilterJob job;
   AgentStandIn agent;
   BackupSeen backupSeen;
-  int pid = 0;
 };
 
 TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
@@ -76,8 +71,8 @@ TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
   EXPECT_EQ(backupSeen.mode, 0660u) << "under the scheduler's umask 077";
   EXPECT_EQ(backupSeen.content, job.data);
   EXPECT_FALSE(Exists(BackupPath("42"))) << "the backup is removed before the job goes on";
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " Starting zrk-filter")));
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " CupsJob status: 200")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " Starting zrk-filter")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " CupsJob status: 200")));
   EXPECT_THAT(result.errors, Not(HasSubstr("[ZRK][error]")));
 }
 
@@ -108,7 +103,7 @@ TEST_P(PassThroughTest, JobPassesUnchangedWithItsLine) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, row.line)));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, row.line)));
   EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
   EXPECT_EQ(CallsTo(cupsJob), 0u);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
@@ -156,7 +151,7 @@ TEST_P(FailureTest, JobPassesWithTheFailureLogged) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, std::string(" Failed to process job. ") + row.reason)));
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, std::string(" Failed to process job. ") + row.reason)));
   EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
   EXPECT_EQ(CallsTo(cupsJob), 0u);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
@@ -177,7 +172,7 @@ TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " CupsJob error: 4")));
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " CupsJob error: 4")));
   EXPECT_TRUE(backupSeen.exists);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
@@ -191,7 +186,7 @@ TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " Job canceled. Waiting for sigkill/sigterm signal")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " Job canceled. Waiting for sigkill/sigterm signal")));
   EXPECT_EQ(Permissions(BackupPath(job.jobId)), 0660u);
   EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data) << "the backup stays for the service";
 }
@@ -245,7 +240,7 @@ TEST_F(JobMonitorTest, MissingSpoolFolderGivesAnEmptyPath) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
   ASSERT_EQ(CallsTo(cupsJob), 1u);
   EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
@@ -258,7 +253,7 @@ TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_EQ(ReadFile(target), "precious");
   EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
   EXPECT_TRUE(Exists(BackupPath("42"))) << "the link is left alone, not removed";
@@ -270,7 +265,7 @@ TEST_F(JobMonitorTest, JobIdWithASlashMakesNoFileAnywhere) {
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(pid) + " Error making PDF backup: "));
+  EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(result.pid) + " Error making PDF backup: "));
   EXPECT_FALSE(Exists("/etc/cups/x"));
   EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
@@ -292,7 +287,7 @@ TEST_F(JobMonitorTest, FullSpoolFolderLeavesNoTruncatedBackup) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_FALSE(backupSeen.exists) << "the partial file is removed before the report";
   EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }

@@ -25,14 +25,6 @@ ProcessSpec NotifierSpec(const std::vector<std::string>& arguments) {
   return spec;
 }
 
-NotifierRun RunNotifier(const ProcessSpec& spec, std::chrono::milliseconds timeout) {
-  Child child(spec);
-  NotifierRun run;
-  run.pid = child.Pid();
-  run.result = child.Wait(timeout);
-  return run;
-}
-
 bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout) {
   // The kernel shows the call a process is blocked in: its number, then its arguments.
   const std::string readingInput = std::to_string(SYS_read) + " 0x0 ";

@@ -16,14 +16,6 @@ inline const std::vector<std::string> subscriptionArguments{"zrk-notifier://", "
 // zrk-notifier started as the scheduler starts it: argv[0] is the program, then the arguments.
 ProcessSpec NotifierSpec(const std::vector<std::string>& arguments = subscriptionArguments);
 
-// A finished run and the process id its log lines carry.
-struct NotifierRun {
-  pid_t pid = -1;
-  ProcessResult result;
-};
-
-NotifierRun RunNotifier(const ProcessSpec& spec, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
 // Waits until the process sits in a read of its standard input, that is between two events.
 bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout);
 

@@ -19,18 +19,18 @@ using namespace std::chrono_literals;
 
 const std::string changePath = AgentUnix::Constants::cupsChangeApi;
 
-NotifierRun RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
+ProcessResult RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
   ProcessSpec spec = NotifierSpec(arguments);
   spec.input = input;
-  return RunNotifier(spec);
+  return ZrkTest::Run(spec, 20s);
 }
 
 // Reading ended, the program with status 0, and standard error holds exactly the expected lines.
-void ExpectEndedCleanly(const NotifierRun& run, const ExpectedLog& log) {
-  EXPECT_EQ(run.result.signal, 0);
-  EXPECT_EQ(run.result.exitStatus, 0);
-  EXPECT_EQ(run.result.output, "");
-  EXPECT_EQ(run.result.errors, log.Text());
+void ExpectEndedCleanly(const ProcessResult& run, const ExpectedLog& log) {
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, log.Text());
 }
 
 // Every request the stand-in saw was a change report.
@@ -70,7 +70,7 @@ using NamedEventTest = WithService<NamedEvent>;
 
 TEST_P(NamedEventTest, ReportsOnlyPrinterChanges) {
   const NamedEvent& row = GetParam();
-  const NotifierRun run = RunWithInput(Notification{row.values}.Bytes());
+  const ProcessResult run = RunWithInput(Notification{row.values}.Bytes());
 
   ExpectedLog expected(run.pid);
   expected.Start().Received(row.values.front());
@@ -114,7 +114,7 @@ void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.label; }
 using UnnamedMessageTest = WithService<UnnamedMessage>;
 
 TEST_P(UnnamedMessageTest, IsSkippedAndTheNextIsHandled) {
-  const NotifierRun run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
+  const ProcessResult run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
 
   ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
   ExpectChangeReports(service, 1);
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, UnnamedMessageTest,
 
 TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
   AgentStandIn service;
-  const NotifierRun run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
+  const ProcessResult run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
 
   ExpectEndedCleanly(
       run, ExpectedLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
@@ -140,7 +140,7 @@ TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
 
 TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
   AgentStandIn service;
-  const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
+  const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
                                        Event("PRINTER-DELETED", 3).Bytes());
 
   ExpectEndedCleanly(run, ExpectedLog(run.pid)
@@ -156,7 +156,7 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
 // handler: there is no error line, the administrator is told of each change the service missed,
 // and the loop goes on with the next event.
 TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
-  const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
+  const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
 
   ExpectEndedCleanly(run, ExpectedLog(run.pid)
                               .Start()
@@ -208,7 +208,7 @@ void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.label; }
 using EndOfInputTest = WithService<EndOfInput>;
 
 TEST_P(EndOfInputTest, EndsWithItsLineAndStatusZero) {
-  const NotifierRun run = RunWithInput(GetParam().input);
+  const ProcessResult run = RunWithInput(GetParam().input);
 
   ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
@@ -230,7 +230,7 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
   const std::string cut = Event("printer-deleted", 2).Bytes();
   for (std::size_t length = 0; length < cut.size(); ++length) {
     SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(cut.size()) + " bytes");
-    const NotifierRun run = RunWithInput(whole + cut.substr(0, length));
+    const ProcessResult run = RunWithInput(whole + cut.substr(0, length));
 
     ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
     EXPECT_EQ(service.RequestsTo(changePath).size(), length + 1);
@@ -260,7 +260,7 @@ std::string RandomBytes(unsigned seed, std::size_t size) {
 TEST_P(RandomStreamTest, EndsReadingWithoutCrashOrHang) {
   const RandomStream& row = GetParam();
   const std::string header = row.validHeader ? Event("printer-added").Bytes().substr(0, 8) : "";
-  const NotifierRun run = RunWithInput(header + RandomBytes(row.seed, row.size));
+  const ProcessResult run = RunWithInput(header + RandomBytes(row.seed, row.size));
 
   ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
@@ -292,11 +292,11 @@ TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
   ProcessSpec spec = NotifierSpec(GetParam().arguments);
   spec.inputFile = input.Path();
   // The pipe stays open: a notifier that tried to read past the event would wait for ever.
-  const NotifierRun run = RunNotifier(spec, 10s);
+  const ProcessResult run = ZrkTest::Run(spec, 10s);
 
-  EXPECT_EQ(run.result.signal, 0);
-  EXPECT_EQ(run.result.exitStatus, 22);
-  EXPECT_EQ(run.result.errors,
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 22);
+  EXPECT_EQ(run.errors,
             ExpectedLog(run.pid)
                 .Error(" [notifier] Invalid args")
                 .CupsError("zrk-notifier stops: " + GetParam().refusal +
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 using AcceptedArgumentsTest = WithService<CommandLine>;
 
 TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
-  const NotifierRun run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
+  const ProcessResult run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
 
   ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
   ExpectChangeReports(service, 1);
