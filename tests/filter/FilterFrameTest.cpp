@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "FilledFifo.h"
 #include "FilterRun.h"
 #include "Files.h"
 #include "RandomJobData.h"
@@ -35,37 +36,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// A named pipe that already holds bytes and has a writer (this object), so a reader that
-// opens it does not wait; after the run it tells which bytes nobody read.
-class FilledPipe {
- public:
-  FilledPipe(const std::string& path, const std::string& bytes) : path_(path) {
-    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      throw std::runtime_error("cannot fill " + path);
-    }
-  }
-  ~FilledPipe() {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-  FilledPipe(const FilledPipe&) = delete;
-  FilledPipe& operator=(const FilledPipe&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string Unread() const {
-    std::string bytes;
-    char block[4096];
-    for (ssize_t n; (n = read(fd_, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
-    return bytes;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 class FilterFrameTest : public ::testing::Test {
  protected:
   FilterFrameTest() {
@@ -77,10 +47,10 @@ class FilterFrameTest : public ::testing::Test {
 
   // Standard input is a pipe holding bytes the filter must leave alone.
   ProcessResult RunWithUnreadStdin(ProcessSpec spec, std::string* unread) {
-    FilledPipe stdinPipe(ScratchFolder() + "/stdin", "stdin data that stays unread");
+    FilledFifo stdinPipe(ScratchFolder() + "/stdin", "stdin data that stays unread");
     spec.inputFile = stdinPipe.Path();
     ProcessResult result = RunFilter(spec);
-    *unread = stdinPipe.Unread();
+    *unread = stdinPipe.TakeUnread();
     return result;
   }
 
@@ -161,7 +131,7 @@ class RefusedRunTest : public FilterFrameTest, public ::testing::WithParamInterf
     }
   }
 
-  std::optional<FilledPipe> namedPipe_;
+  std::optional<FilledFifo> namedPipe_;
 };
 
 TEST_P(RefusedRunTest, WritesOneLineAndEnds) {

@@ -10,6 +10,8 @@
 #include "AgentStandIn.h"
 #include "Constants.h"
 #include "LogLines.h"
+#include "FilledFifo.h"
+#include "Files.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "RequestWatch.h"
@@ -27,7 +29,7 @@ TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsR
   AgentStandIn service;
   service.SetAnswer(changePath, Answer::Silence());
   RequestWatch watch(service, ReportLine);
-  InputFifo input;
+  FilledFifo input(ScratchFolder() + "/notifier-input");
   ProcessSpec spec = NotifierSpec();
   spec.inputFile = input.Path();
   input.Write(Event("printer-added", 1).Bytes());

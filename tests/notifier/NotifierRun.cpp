@@ -65,46 +65,4 @@ ExpectedLog& ExpectedLog::NotPassedOn(const std::string& event, const std::strin
 
 ExpectedLog& ExpectedLog::Reported() { return Debug(std::string(" POST ") + AgentUnix::Constants::cupsChangeApi); }
 
-InputFifo::InputFifo() : path_(ScratchFolder() + "/notifier-input-" + std::to_string(getpid())) {
-  unlink(path_.c_str());
-  if (mkfifo(path_.c_str(), 0600) != 0) {
-    throw std::runtime_error("mkfifo " + path_ + ": " + std::strerror(errno));
-  }
-  // Read and write at once: the open does not wait for a peer, and the pipe keeps a writer
-  // until Close, so the notifier sees the end only when the test says so.
-  fd_ = open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) {
-    throw std::runtime_error("open " + path_ + ": " + std::strerror(errno));
-  }
-}
-
-InputFifo::~InputFifo() {
-  Close();
-  unlink(path_.c_str());
-}
-
-void InputFifo::Write(const std::string& bytes) {
-  // Small pieces only: they fit the pipe's buffer, so the write never waits for the reader.
-  if (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    throw std::runtime_error("cannot write the whole piece into " + path_);
-  }
-}
-
-void InputFifo::Close() {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-}
-
-std::string InputFifo::TakeUnread() {
-  std::string unread;
-  char block[4096];
-  ssize_t n = 0;
-  while (fd_ >= 0 && (n = read(fd_, block, sizeof block)) > 0) {
-    unread.append(block, static_cast<std::size_t>(n));
-  }
-  return unread;
-}
-
 }  // namespace ZrkTest

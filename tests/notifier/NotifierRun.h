@@ -45,26 +45,4 @@ class ExpectedLog {
   std::string text_;
 };
 
-// A named pipe as the notifier's standard input, held open for writing and reading by the test:
-// the notifier can open it at once, the test feeds it piece by piece, and what the notifier
-// left unread can be taken back out.
-class InputFifo {
- public:
-  InputFifo();
-  ~InputFifo();
-  InputFifo(const InputFifo&) = delete;
-  InputFifo& operator=(const InputFifo&) = delete;
-
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& bytes);
-  // Ends the input: the notifier reads the end once it has taken what was written.
-  void Close();
-  // Takes out, without waiting, whatever is still in the pipe.
-  std::string TakeUnread();
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 }  // namespace ZrkTest

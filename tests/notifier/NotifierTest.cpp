@@ -9,6 +9,8 @@
 
 #include "AgentStandIn.h"
 #include "Constants.h"
+#include "FilledFifo.h"
+#include "Files.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
 
@@ -168,7 +170,7 @@ TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
 }
 
 TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
-  InputFifo input;
+  FilledFifo input(ScratchFolder() + "/notifier-input");
   ProcessSpec spec = NotifierSpec();
   spec.inputFile = input.Path();
   input.Write(Event("printer-added", 1).Bytes());
@@ -286,7 +288,7 @@ void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.label; }
 using RefusedArgumentsTest = WithService<CommandLine>;
 
 TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
-  InputFifo input;
+  FilledFifo input(ScratchFolder() + "/notifier-input");
   const std::string event = Event("printer-added").Bytes();
   input.Write(event);
   ProcessSpec spec = NotifierSpec(GetParam().arguments);
