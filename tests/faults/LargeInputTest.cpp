@@ -19,6 +19,7 @@
 #include "FaultMatrix.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "OutputReader.h"
 
 using namespace ZrkTest;

@@ -17,6 +17,7 @@
 #include "FaultMatrix.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "OutputReader.h"
 #include "RandomJobData.h"
 

@@ -12,6 +12,7 @@
 #include "FaultMatrix.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "RandomJobData.h"
 
 using namespace ZrkTest;
@@ -163,14 +164,14 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  const std::string report = DebugLine(result.pid, " CupsJob status: 200") +
-                             DebugLine(result.pid, R"( CupsJob Response: {"Cancel":false})");
   EXPECT_THAT(result.errors,
-              ::testing::EndsWith(report +
-                                  ErrorLine(result.pid, " Failed to remove file " + BackupPath("42") +
-                                                             ": Read-only file system") +
-                                  CupsWarningLine("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
-                                                  " cannot be removed: Read-only file system")));
+              ::testing::EndsWith(ExpectedLog(result.pid)
+                                      .Debug(" CupsJob status: 200")
+                                      .Debug(R"( CupsJob Response: {"Cancel":false})")
+                                      .Error(" Failed to remove file " + BackupPath("42") + ": Read-only file system")
+                                      .CupsWarning("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
+                                                   " cannot be removed: Read-only file system")
+                                      .Text()));
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
   EXPECT_THAT(SpoolFiles(), ::testing::ElementsAre("tmp-zrk-job-42"));
 }

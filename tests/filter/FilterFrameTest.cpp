@@ -15,6 +15,7 @@
 
 #include "FilledFifo.h"
 #include "FilterRun.h"
+#include "LogLines.h"
 #include "Files.h"
 #include "RandomJobData.h"
 
@@ -28,13 +29,6 @@ using ::testing::Not;
 namespace {
 
 constexpr std::size_t chunkSize = 25165824;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line + "\n");
-  return lines;
-}
 
 class FilterFrameTest : public ::testing::Test {
  protected:

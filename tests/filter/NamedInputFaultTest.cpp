@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "FilterRun.h"
+#include "LogLines.h"
 #include "Files.h"
 #include "RandomJobData.h"
 #include "Strace.h"
@@ -57,20 +58,6 @@ bool WaitUntilReading(pid_t pid, const std::string& path) {
   return false;
 }
 
-// The messages of the error lines, after the prefix and the process id.
-std::vector<std::string> ErrorMessages(const std::string& errors) {
-  std::vector<std::string> messages;
-  const std::string prefix = "[ZRK][error] ";
-  std::size_t at = 0;
-  while ((at = errors.find(prefix, at)) != std::string::npos) {
-    const std::size_t begin = errors.find(' ', at + prefix.size());
-    const std::size_t end = errors.find('\n', begin);
-    messages.push_back(errors.substr(begin, end - begin));
-    at = end;
-  }
-  return messages;
-}
-
 class NamedInputFaultTest : public ::testing::Test {
  protected:
   NamedInputFaultTest() {
@@ -99,7 +86,7 @@ TEST_F(NamedInputFaultTest, FileThatShrinksWhileReadFailsTheJob) {
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty()) << "a job that lost bytes went on";
-  EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
+  EXPECT_THAT(LogMessages(result.errors, "error"), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
                                                         std::to_string(shrunkSize) + " of " +
                                                         std::to_string(jobSize) + " bytes"));
   EXPECT_THAT(CupsLines(result.errors),
@@ -113,7 +100,7 @@ TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
+  EXPECT_THAT(LogMessages(result.errors, "error"), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
   EXPECT_THAT(CupsLines(result.errors), ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " +
                                                                   *job.inputFile + " cannot be read: Input/output error")));
 }
@@ -125,7 +112,7 @@ TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), data.size());
   EXPECT_TRUE(result.output == data) << "the job changed on its way through";
-  EXPECT_THAT(ErrorMessages(result.errors), IsEmpty());
+  EXPECT_THAT(LogMessages(result.errors, "error"), IsEmpty());
   EXPECT_THAT(CupsLines(result.errors), IsEmpty());
 }
 

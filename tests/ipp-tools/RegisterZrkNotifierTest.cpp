@@ -18,6 +18,7 @@
 
 #include "CupsScheduler.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "Process.h"
 #include "SchedulerSubscriptions.h"
 
@@ -35,13 +36,7 @@ double WallClockSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
+using ZrkTest::Lines;
 using ZrkTest::SchedulerSubscriptions;
 
 struct Call {
@@ -99,7 +94,7 @@ class RegisterZrkNotifierTest : public ::testing::Test {
   void ExpectRegistered(const Call& call) {
     EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
     EXPECT_EQ(call.result.errors, "");
-    EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups"));
+    EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups\n"));
     EXPECT_GE(SecondsUntilRestart(call), settleSeconds - 0.05) << "the restart came before the wait ended";
   }
 
@@ -235,7 +230,7 @@ TEST_F(RegisterZrkNotifierTest, SubscriptionOutlivesRestartAndIsNotMadeTwice) {
 
   const Call second = CallRegister();
   EXPECT_EQ(second.result.exitStatus, 0) << second.result.errors;
-  EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups"));
+  EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups\n"));
   ExpectOneNotifierSubscription();
 }
 

@@ -91,7 +91,7 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, ExpectedLog(run.ProgramPid())
+  EXPECT_EQ(result.errors, NotifierLog(run.ProgramPid())
                                .Start()
                                .Handled("printer-added")
                                .NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().bound)

@@ -52,7 +52,7 @@ TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsR
   const double waited = std::chrono::duration<double>(requests[1].at - requests[0].at).count();
   EXPECT_GE(waited, 29.5);
   EXPECT_LT(waited, 45.0);
-  EXPECT_EQ(result.errors, ExpectedLog(notifier.Pid())
+  EXPECT_EQ(result.errors, NotifierLog(notifier.Pid())
                                .Start()
                                .Handled("printer-added")
                                .NotPassedOn("printer-added", "did not answer within 30 s")

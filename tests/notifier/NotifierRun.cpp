@@ -12,7 +12,6 @@
 
 #include "Constants.h"
 #include "Files.h"
-#include "LogLines.h"
 
 namespace ZrkTest {
 
@@ -38,31 +37,11 @@ bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout) {
   return false;
 }
 
-ExpectedLog& ExpectedLog::Debug(const std::string& message) {
-  text_ += DebugLine(pid_, message);
-  return *this;
-}
-
-ExpectedLog& ExpectedLog::Error(const std::string& message) {
-  text_ += ErrorLine(pid_, message);
-  return *this;
-}
-
-ExpectedLog& ExpectedLog::CupsError(const std::string& message) {
-  text_ += CupsErrorLine(message);
-  return *this;
-}
-
-ExpectedLog& ExpectedLog::CupsWarning(const std::string& message) {
-  text_ += CupsWarningLine(message);
-  return *this;
-}
-
-ExpectedLog& ExpectedLog::NotPassedOn(const std::string& event, const std::string& why) {
+NotifierLog& NotifierLog::NotPassedOn(const std::string& event, const std::string& why) {
   return CupsWarning("The printer change " + event + " is not passed on: the print agent service at " +
                      AgentUnix::Constants::serviceAddress + " " + why);
 }
 
-ExpectedLog& ExpectedLog::Reported() { return Debug(std::string(" POST ") + AgentUnix::Constants::cupsChangeApi); }
+NotifierLog& NotifierLog::Reported() { return Debug(std::string(" POST ") + AgentUnix::Constants::cupsChangeApi); }
 
 }  // namespace ZrkTest

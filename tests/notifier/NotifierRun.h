@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "Process.h"
 
 namespace ZrkTest {
@@ -19,30 +20,21 @@ ProcessSpec NotifierSpec(const std::vector<std::string>& arguments = subscriptio
 // Waits until the process sits in a read of its standard input, that is between two events.
 bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout);
 
-// The standard error a run is expected to leave, line by line.
-class ExpectedLog {
+// The standard error a run of zrk-notifier is expected to leave, line by line, with the steps of
+// its own road besides the plain lines.
+class NotifierLog : public LogBuilder<NotifierLog> {
  public:
-  explicit ExpectedLog(pid_t pid) : pid_(pid) {}
-  ExpectedLog& Debug(const std::string& message);
-  ExpectedLog& Error(const std::string& message);
-  ExpectedLog& Start() { return Debug(" [notifier] Starting zrk-notifier"); }
-  ExpectedLog& Received(const std::string& event) { return Debug(" [notifier] Received event " + event); }
+  using LogBuilder::LogBuilder;
+  NotifierLog& Start() { return Debug(" [notifier] Starting zrk-notifier"); }
+  NotifierLog& Received(const std::string& event) { return Debug(" [notifier] Received event " + event); }
   // The agent service client's own line for the change report.
-  ExpectedLog& Reported();
-  ExpectedLog& Handled(const std::string& event) { return Received(event).Reported(); }
-  // The administrator's lines, with CUPS's prefixes.
-  ExpectedLog& CupsError(const std::string& message);
-  ExpectedLog& CupsWarning(const std::string& message);
+  NotifierLog& Reported();
+  NotifierLog& Handled(const std::string& event) { return Received(event).Reported(); }
   // The line for a printer change the service was not told of; why follows "the print agent
   // service at 127.0.0.1:56564": "refused the connection", ...
-  ExpectedLog& NotPassedOn(const std::string& event, const std::string& why);
+  NotifierLog& NotPassedOn(const std::string& event, const std::string& why);
   // Reading stopped: the end of the input or bytes that are no IPP message.
-  ExpectedLog& ReadingEnded() { return Error(" [notifier] IPP_ERROR"); }
-  const std::string& Text() const { return text_; }
-
- private:
-  pid_t pid_;
-  std::string text_;
+  NotifierLog& ReadingEnded() { return Error(" [notifier] IPP_ERROR"); }
 };
 
 }  // namespace ZrkTest

@@ -28,7 +28,7 @@ ProcessResult RunWithInput(const std::string& input, const std::vector<std::stri
 }
 
 // Reading ended, the program with status 0, and standard error holds exactly the expected lines.
-void ExpectEndedCleanly(const ProcessResult& run, const ExpectedLog& log) {
+void ExpectEndedCleanly(const ProcessResult& run, const NotifierLog& log) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.output, "");
@@ -74,7 +74,7 @@ TEST_P(NamedEventTest, ReportsOnlyPrinterChanges) {
   const NamedEvent& row = GetParam();
   const ProcessResult run = RunWithInput(Notification{row.values}.Bytes());
 
-  ExpectedLog expected(run.pid);
+  NotifierLog expected(run.pid);
   expected.Start().Received(row.values.front());
   if (row.reported) expected.Reported();
   ExpectEndedCleanly(run, expected.ReadingEnded());
@@ -118,7 +118,7 @@ using UnnamedMessageTest = WithService<UnnamedMessage>;
 TEST_P(UnnamedMessageTest, IsSkippedAndTheNextIsHandled) {
   const ProcessResult run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
   ExpectChangeReports(service, 1);
 }
 
@@ -136,7 +136,7 @@ TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
   const ProcessResult run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
 
   ExpectEndedCleanly(
-      run, ExpectedLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
+      run, NotifierLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
   ExpectChangeReports(service, 2);
 }
 
@@ -145,7 +145,7 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
   const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
                                        Event("PRINTER-DELETED", 3).Bytes());
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid)
+  ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
                               .Handled("printer-added")
                               .Received("job-completed")
@@ -160,7 +160,7 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
 TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
   const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid)
+  ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
                               .Handled("printer-added")
                               .NotPassedOn("printer-added", "refused the connection")
@@ -175,7 +175,7 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
   spec.inputFile = input.Path();
   input.Write(Event("printer-added", 1).Bytes());
   Child notifier(spec);
-  const ExpectedLog firstReport = ExpectedLog(notifier.Pid())
+  const NotifierLog firstReport = NotifierLog(notifier.Pid())
                                       .Start()
                                       .Handled("printer-added")
                                       .NotPassedOn("printer-added", "refused the connection");
@@ -189,7 +189,7 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
   const ProcessResult result = notifier.Wait(20s);
 
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, ExpectedLog(notifier.Pid())
+  EXPECT_EQ(result.errors, NotifierLog(notifier.Pid())
                                .Start()
                                .Handled("printer-added")
                                .NotPassedOn("printer-added", "refused the connection")
@@ -212,7 +212,7 @@ using EndOfInputTest = WithService<EndOfInput>;
 TEST_P(EndOfInputTest, EndsWithItsLineAndStatusZero) {
   const ProcessResult run = RunWithInput(GetParam().input);
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
 }
 
@@ -234,7 +234,7 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
     SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(cut.size()) + " bytes");
     const ProcessResult run = RunWithInput(whole + cut.substr(0, length));
 
-    ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
+    ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
     EXPECT_EQ(service.RequestsTo(changePath).size(), length + 1);
   }
 }
@@ -264,7 +264,7 @@ TEST_P(RandomStreamTest, EndsReadingWithoutCrashOrHang) {
   const std::string header = row.validHeader ? Event("printer-added").Bytes().substr(0, 8) : "";
   const ProcessResult run = RunWithInput(header + RandomBytes(row.seed, row.size));
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
 }
 
@@ -299,7 +299,7 @@ TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitStatus, 22);
   EXPECT_EQ(run.errors,
-            ExpectedLog(run.pid)
+            NotifierLog(run.pid)
                 .Error(" [notifier] Invalid args")
                 .CupsError("zrk-notifier stops: " + GetParam().refusal +
                            "; no printer change reaches the print agent service")
@@ -331,7 +331,7 @@ using AcceptedArgumentsTest = WithService<CommandLine>;
 TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
   const ProcessResult run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
   ExpectChangeReports(service, 1);
 }
 
