@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Json.h"
+#include "RowName.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EmptyJobId", "JobId", "", ""},
         TextCase{"EmptyUser", "UserName", "", ""},
         TextCase{"EmptyPath", "CupsPdfPath", "", ""}),
-    [](const testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // What the escaping table says a single byte is written as.
 std::string WrittenByte(unsigned char byte) {

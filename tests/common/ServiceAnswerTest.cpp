@@ -14,6 +14,7 @@
 #include "IPC.h"
 #include "Json.h"
 #include "LogLines.h"
+#include "RowName.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ struct DeepCase {
   bool refusedAsTooDeep;
 };
 
-std::string PrintName(const testing::TestParamInfo<DeepCase>& info) { return info.param.name; }
 void PrintTo(const DeepCase& row, std::ostream* out) { *out << row.name; }
 
 class DeepAnswer : public testing::TestWithParam<DeepCase> {};
@@ -80,6 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"BracketsInStringsDoNotCount",
                              R"({"Cancel":false,"Text":")" + std::string(2 * limit, '[') + R"(\"["})", false,
                              false}),
-    PrintName);
+    ZrkTest::RowName());
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "LogLines.h"
 #include "IPC.h"
 #include "Json.h"
+#include "RowName.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoAnswerCase{"BodyCutShort", true,
                                  Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}"),
                                  httplib::Error::Read}),
-    [](const testing::TestParamInfo<NoAnswerCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // An answer that came but lies beyond the bounds of an answer is one that cannot be read: the
 // known-job question says no (the job gets reported), the job report holds the job back and
@@ -348,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "answer head longer than 65536 bytes"},
         BeyondBoundCase{"LongBody", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '),
                         "answer longer than 1048576 bytes"}),
-    [](const testing::TestParamInfo<BeyondBoundCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back.
 struct CancelCase {
@@ -408,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"Empty", "", true, true},
                     CancelCase{"NotJson", "Cancel=false", true, true},
                     CancelCase{"Truncated", R"({"Cancel":false)", true, true}),
-    [](const testing::TestParamInfo<CancelCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST(ServiceClientMessages, UnreadableAnswersCarryTheLibrarysComplaint) {
   EXPECT_EQ(LibraryMessage(R"({"cancel":false})"), "No such node (Cancel)");
@@ -472,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                     JobIdCase{"Utf8AndHighByte", "\xC3\xA9\xFF", "%C3%A9%FF"},
                     JobIdCase{"LineBreak", "1\r\nX-Injected: 1", "1%0D%0AX-Injected%3A%201"},
                     JobIdCase{"Empty", "", ""}),
-    [](const testing::TestParamInfo<JobIdCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST_F(ServiceClient, EndCupsJobWritesTheExitCodeInDecimal) {
   StartService();

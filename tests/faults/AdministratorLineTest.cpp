@@ -20,6 +20,7 @@
 #include "LogLines.h"
 #include "RandomJobData.h"
 #include "RawService.h"
+#include "RowName.h"
 #include "Strace.h"
 
 using namespace ZrkTest;
@@ -310,6 +311,6 @@ TEST_P(AdministratorLineTest, TellsWhatBecameOfTheJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, AdministratorLineTest, ::testing::ValuesIn(roads),
-                         [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+                         ZrkTest::RowName());
 
 }  // namespace

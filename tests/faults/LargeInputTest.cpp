@@ -21,6 +21,7 @@
 #include "Files.h"
 #include "LogLines.h"
 #include "OutputReader.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -167,6 +168,6 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, LargeInputTest, ::testing::ValuesIn(largeInputCases),
-                         [](const ::testing::TestParamInfo<LargeInputCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

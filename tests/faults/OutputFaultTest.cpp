@@ -20,6 +20,7 @@
 #include "LogLines.h"
 #include "OutputReader.h"
 #include "RandomJobData.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -33,19 +34,31 @@ constexpr std::size_t chunkSize = 25165824;
 
 enum class Input { Pipe, NamedFile };
 
-const std::size_t smallJob = 10;
-const std::size_t jobOfSomePages = 30000;  // more than a page, half of what the smallest pipe holds
-const std::size_t largeJob = 2 * chunkSize + 1000;
+// The three tables of the write-out: every job size from every input to every output.
+struct JobSize {
+  const char* name;
+  std::size_t bytes;
+};
+struct JobInput {
+  const char* name;
+  Input input;
+};
+struct JobOutput {
+  const char* name;
+  OutputTo output;
+};
+void PrintTo(const JobSize& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const JobInput& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const JobOutput& row, std::ostream* out) { *out << row.name; }
 
-void PrintTo(Input input, std::ostream* out) { *out << (input == Input::Pipe ? "Pipe" : "NamedFile"); }
+const JobSize jobSizes[] = {{"SmallJob", 10},
+                            // more than a page, half of what the smallest pipe holds
+                            {"SomePagesJob", 30000},
+                            {"LargeJob", 2 * chunkSize + 1000}};
+const JobInput jobInputs[] = {{"FromPipe", Input::Pipe}, {"FromNamedFile", Input::NamedFile}};
+const JobOutput jobOutputs[] = {{"ToPipe", OutputTo::Pipe}, {"ToSocket", OutputTo::Socket}, {"ToFile", OutputTo::File}};
 
-using WriteOutCase = std::tuple<Input, std::size_t, OutputTo>;
-
-std::string CaseName(const ::testing::TestParamInfo<WriteOutCase>& info) {
-  const auto [input, size, output] = info.param;
-  const char* const sizes = size == smallJob ? "Small" : size == jobOfSomePages ? "SomePages" : "Large";
-  return std::string(sizes) + "JobFrom" + ::testing::PrintToString(input) + "To" + ::testing::PrintToString(output);
-}
+using WriteOutCase = std::tuple<JobSize, JobInput, JobOutput>;
 
 // What a slow reader took: all of it, and how much of it only after the filter had ended.
 struct SlowlyRead {
@@ -88,7 +101,9 @@ std::string ReadAll(int fd) {
 class WriteOutTest : public ::testing::TestWithParam<WriteOutCase> {};
 
 TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
-  const auto [input, size, output] = GetParam();
+  const std::size_t size = std::get<JobSize>(GetParam()).bytes;
+  const Input input = std::get<JobInput>(GetParam()).input;
+  const OutputTo output = std::get<JobOutput>(GetParam()).output;
   FilterJob job;
   job.deviceUri = "socket://printer.invalid";  // not the agent's: passed on at once
   const std::string data = RandomJobData(size);
@@ -117,10 +132,9 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, WriteOutTest,
-                         ::testing::Combine(::testing::Values(Input::Pipe, Input::NamedFile),
-                                            ::testing::Values(smallJob, jobOfSomePages, largeJob),
-                                            ::testing::Values(OutputTo::Pipe, OutputTo::Socket, OutputTo::File)),
-                         CaseName);
+                         ::testing::Combine(::testing::ValuesIn(jobSizes), ::testing::ValuesIn(jobInputs),
+                                            ::testing::ValuesIn(jobOutputs)),
+                         ZrkTest::RowName());
 
 // --- A reader that goes away -----------------------------------------------------------------
 
@@ -190,6 +204,6 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, OutputFaultTest, ::testing::ValuesIn(outputFaultCases),
-                         [](const ::testing::TestParamInfo<OutputFaultCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

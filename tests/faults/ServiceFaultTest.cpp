@@ -22,6 +22,7 @@
 #include "LogLines.h"
 #include "RandomJobData.h"
 #include "RawService.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -331,11 +332,17 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(serviceFaultCases),
-                         [](const ::testing::TestParamInfo<ServiceFaultCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 // The scheduler stops a held-back job's filter while it waits: it ends by that signal at once,
 // not by the end of its wait, and the backup stays for the service.
-class HoldBackSignalTest : public ::testing::TestWithParam<int> {};
+struct StopSignal {
+  const char* name;
+  int signal;
+};
+void PrintTo(const StopSignal& row, std::ostream* out) { *out << row.name; }
+
+class HoldBackSignalTest : public ::testing::TestWithParam<StopSignal> {};
 
 TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   FilterJob job;
@@ -346,10 +353,10 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   Child child(job.Spec());
   ASSERT_TRUE(child.WaitForErrors(DebugLine(child.Pid(), " Job canceled. Waiting for sigkill/sigterm signal"), 10s));
 
-  child.Signal(GetParam());
+  child.Signal(GetParam().signal);
   const ProcessResult result = child.Wait();
 
-  EXPECT_EQ(result.signal, GetParam());
+  EXPECT_EQ(result.signal, GetParam().signal);
   EXPECT_EQ(result.exitStatus, -1);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
@@ -358,9 +365,8 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scheduler, HoldBackSignalTest, ::testing::Values(SIGTERM, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& signal) {
-                           return signal.param == SIGTERM ? "SIGTERM" : "SIGKILL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Scheduler, HoldBackSignalTest,
+                         ::testing::Values(StopSignal{"SIGTERM", SIGTERM}, StopSignal{"SIGKILL", SIGKILL}),
+                         ZrkTest::RowName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Files.h"
 #include "LogLines.h"
 #include "RandomJobData.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using ::testing::HasSubstr;
@@ -177,6 +178,6 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spool, SpoolFaultTest, ::testing::ValuesIn(spoolFaultCases),
-                         [](const ::testing::TestParamInfo<SpoolFaultCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

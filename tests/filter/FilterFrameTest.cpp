@@ -18,6 +18,7 @@
 #include "LogLines.h"
 #include "Files.h"
 #include "RandomJobData.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -161,7 +162,7 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 // --- Jobs that pass through ----------------------------------------------------------------
 
@@ -171,10 +172,16 @@ void ExpectStartedWithoutErrors(const ProcessResult& result) {
   EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "nothing for the administrator when all went well";
 }
 
-class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<std::size_t> {};
+struct JobSize {
+  const char* name;
+  std::size_t bytes;
+};
+void PrintTo(const JobSize& row, std::ostream* out) { *out << row.name; }
+
+class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<JobSize> {};
 
 TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
-  job.data = RandomJobData(GetParam());
+  job.data = RandomJobData(GetParam().bytes);
 
   const ProcessResult result = RunFilter();
 
@@ -185,10 +192,9 @@ TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, StdinPassThroughTest,
-                         ::testing::Values(std::size_t{1}, chunkSize - 1, chunkSize, chunkSize + 1),
-                         [](const ::testing::TestParamInfo<std::size_t>& size) {
-                           return "Bytes" + std::to_string(size.param);
-                         });
+                         ::testing::Values(JobSize{"OneByte", 1}, JobSize{"OneByteShortOfAChunk", chunkSize - 1},
+                                           JobSize{"OneChunk", chunkSize}, JobSize{"OneByteBeyondAChunk", chunkSize + 1}),
+                         ZrkTest::RowName());
 
 TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {
   const std::string content = RandomJobData(1000);

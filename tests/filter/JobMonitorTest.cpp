@@ -11,6 +11,7 @@
 #include "AgentStandIn.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"NotAPdf", "media=A4", "zrk://office", false, 404, " Not a PDF, ignoring", 0},
         PassThroughCase{"KnownJob", "", "socket://10.0.0.5/zrk://queue", true, 200,
                         " Job is alredy being processed by ZRK Print Agent, ignoring", 1}),
-    [](const ::testing::TestParamInfo<PassThroughCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // Failures on the way let the job pass unchanged; the service is told nothing more.
 struct FailureCase {
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CopiesNotANumber", "abc", true, true, "stoi", 1},
                       FailureCase{"CopiesTooLarge", "2147483648", true, true, "stoi", 1},
                       FailureCase{"PrinterUnset", "abc", false, true, "basic_string::_M_construct null not valid", 1}),
-    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
   agent.SetAnswer(cupsJob, Answer::CloseConnection());

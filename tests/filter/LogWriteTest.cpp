@@ -10,6 +10,7 @@
 #include "AgentStandIn.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "RowName.h"
 #include "Strace.h"
 
 using namespace ZrkTest;
@@ -66,6 +67,6 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
 INSTANTIATE_TEST_SUITE_P(Roads, LogWriteTest,
                          ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5, 0},
                                            LogRoad{"ServiceNotThere", false, 5, 2}),
-                         [](const ::testing::TestParamInfo<LogRoad>& row) { return std::string(row.param.name); });
+                         ZrkTest::RowName());
 
 }  // namespace

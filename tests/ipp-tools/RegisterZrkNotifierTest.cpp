@@ -20,6 +20,7 @@
 #include "Files.h"
 #include "LogLines.h"
 #include "Process.h"
+#include "RowName.h"
 #include "SchedulerSubscriptions.h"
 
 namespace {
@@ -112,12 +113,6 @@ class RegisterZrkNotifierTest : public ::testing::Test {
   ZrkTest::CupsScheduler scheduler_;
 };
 
-// The rows of the tables below are named, and the cases are named after them.
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& row) {
-  return row.param.name;
-}
-
 // How the subscriptions file looks before a call that must register the notifier.
 struct UnregisteredFile {
   const char* name;
@@ -169,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnregisteredFile{"FolderInPlace", FolderInPlace, false},
                       UnregisteredFile{"NamedPipeInPlace", NamedPipeInPlace, false},
                       UnregisteredFile{"LinkToEndlessDevice", LinkToEndlessDevice, false}),
-    RowName<UnregisteredFile>);
+    ZrkTest::RowName());
 
 struct RegisteredFile {
   const char* name;
@@ -200,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The file is searched block by block: the URI is found across two blocks and far in.
         RegisteredFile{"AcrossTheFirstBlocks", std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
         RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
-    RowName<RegisteredFile>);
+    ZrkTest::RowName());
 
 TEST_F(RegisterZrkNotifierTest, UnreachableSchedulerStillWaitsAndRestarts) {
   const Call call = CallRegister();

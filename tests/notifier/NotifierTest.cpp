@@ -13,6 +13,7 @@
 #include "Files.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
+#include "RowName.h"
 
 namespace ZrkTest {
 namespace {
@@ -53,20 +54,14 @@ class WithService : public testing::TestWithParam<Row> {
   AgentStandIn service;
 };
 
-// Rows show up by their label in test names and messages.
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.label;
-}
-
 // --- The event name decides: one report for a printer change, none for anything else. ---
 
 struct NamedEvent {
-  std::string label;
+  std::string name;
   std::vector<std::string> values;  // of "notify-subscribed-event"; the first one is the name
   bool reported;
 };
-void PrintTo(const NamedEvent& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const NamedEvent& row, std::ostream* os) { *os << row.name; }
 
 using NamedEventTest = WithService<NamedEvent>;
 
@@ -103,15 +98,15 @@ INSTANTIATE_TEST_SUITE_P(Events, NamedEventTest,
                                          NamedEvent{"BlankForHyphen", {"printer modified"}, false},
                                          NamedEvent{"HyphenLeftOut", {"printerdeleted"}, false},
                                          NamedEvent{"EmptyName", {""}, false}),
-                         RowName<NamedEvent>);
+                         ZrkTest::RowName());
 
 // --- A message that names no event is passed over without a word; the next one counts. ---
 
 struct UnnamedMessage {
-  std::string label;
+  std::string name;
   Notification message;
 };
-void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.name; }
 
 using UnnamedMessageTest = WithService<UnnamedMessage>;
 
@@ -127,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, UnnamedMessageTest,
                                          UnnamedMessage{"EventAsName", Notification{{"printer-added"}, IPP_TAG_NAME}},
                                          UnnamedMessage{"EventAsText", Notification{{"printer-added"}, IPP_TAG_TEXT}},
                                          UnnamedMessage{"EventAsUri", Notification{{"printer-added"}, IPP_TAG_URI}}),
-                         RowName<UnnamedMessage>);
+                         ZrkTest::RowName());
 
 // --- Events in sequence. ---
 
@@ -202,10 +197,10 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
 // --- The end of reading. ---
 
 struct EndOfInput {
-  std::string label;
+  std::string name;
   std::string input;
 };
-void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.name; }
 
 using EndOfInputTest = WithService<EndOfInput>;
 
@@ -222,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EndOfInputTest,
                                          EndOfInput{"JsonText", "{\"event\":\"printer-added\"}"},
                                          EndOfInput{"OneByte", std::string(1, '\x02')},
                                          EndOfInput{"HeaderOnly", Event("printer-added").Bytes().substr(0, 8)}),
-                         RowName<EndOfInput>);
+                         ZrkTest::RowName());
 
 // A message that ends before its end tag is never handed on, wherever it is cut; the whole
 // message before it still is.
@@ -242,12 +237,12 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
 // --- Bytes that are no IPP at all, with and without a valid message header in front. ---
 
 struct RandomStream {
-  std::string label;
+  std::string name;
   unsigned seed;
   std::size_t size;
   bool validHeader;
 };
-void PrintTo(const RandomStream& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const RandomStream& row, std::ostream* os) { *os << row.name; }
 
 using RandomStreamTest = WithService<RandomStream>;
 
@@ -274,16 +269,16 @@ INSTANTIATE_TEST_SUITE_P(Streams, RandomStreamTest,
                                          RandomStream{"SmallAfterHeader", 4, 300, true},
                                          RandomStream{"MediumAfterHeader", 5, 64 << 10, true},
                                          RandomStream{"LargeAfterHeader", 6, 1 << 20, true}),
-                         RowName<RandomStream>);
+                         ZrkTest::RowName());
 
 // --- The command line. ---
 
 struct CommandLine {
-  std::string label;
+  std::string name;
   std::vector<std::string> arguments;  // after the program name
   std::string refusal;                 // why refused arguments are refused, as the administrator is told
 };
-void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.name; }
 
 using RefusedArgumentsTest = WithService<CommandLine>;
 
@@ -324,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"OtherScheme", {"ipp://localhost/", ""},
                                 "its recipient URI ipp://localhost/ does not name zrk-notifier"},
                     CommandLine{"EmptyUri", {"", "zrk-notifier://"}, "its recipient URI is empty"}),
-    RowName<CommandLine>);
+    ZrkTest::RowName());
 
 using AcceptedArgumentsTest = WithService<CommandLine>;
 
@@ -341,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AcceptedArgumentsTest,
                                          CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}, ""},
                                          CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}, ""},
                                          CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}, ""}),
-                         RowName<CommandLine>);
+                         ZrkTest::RowName());
 
 }  // namespace
 }  // namespace ZrkTest
