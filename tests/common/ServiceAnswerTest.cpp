@@ -14,6 +14,7 @@
 #include "IPC.h"
 #include "Json.h"
 #include "LogLines.h"
+#include "ProductConstants.h"
 #include "RowName.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 using AgentUnix::sCupsJob;
 using ZrkTest::AgentStandIn;
 using ZrkTest::Answer;
+using ZrkTest::cupsJobApi;
 using ZrkTest::ExpectedLog;
 
 constexpr std::size_t limit = AgentUnix::Constants::serviceAnswerNestingLimit;
@@ -50,7 +52,7 @@ class DeepAnswer : public testing::TestWithParam<DeepCase> {};
 TEST_P(DeepAnswer, IsReadUpToTheLimitAndRefusedBeyond) {
   const DeepCase& row = GetParam();
   AgentStandIn service;
-  service.SetAnswer("/api/v1/CupsJob", Answer::Json(row.body));
+  service.SetAnswer(cupsJobApi, Answer::Json(row.body));
   const sCupsJob job = Job();
   testing::internal::CaptureStderr();
   const bool heldBack = AgentUnix::IPC::CupsJob(job);
@@ -58,7 +60,7 @@ TEST_P(DeepAnswer, IsReadUpToTheLimitAndRefusedBeyond) {
 
   EXPECT_EQ(heldBack, row.heldBack);
   ExpectedLog expected(getpid());
-  expected.Debug(" POST /api/v1/CupsJob: " + AgentUnix::Json::Serialize(job))
+  expected.Debug(std::string(" POST ") + cupsJobApi + ": " + AgentUnix::Json::Serialize(job))
       .Debug(" CupsJob status: 200")
       .Debug(" CupsJob Response: " + row.body);
   if (row.refusedAsTooDeep) {

@@ -45,7 +45,7 @@ TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterAsTheServiceSawIt) {
   ExpectTheSamplePrinted(server.Printed(job), "zrk end to end");
   const auto billing = server.agent.RequestsTo(billingExistsApi);
   ASSERT_EQ(billing.size(), 1u);
-  EXPECT_EQ(billing[0].target, "/api/v1/BillingExists?jobId=" + std::to_string(job));
+  EXPECT_EQ(billing[0].target, std::string(billingExistsApi) + "?jobId=" + std::to_string(job));
   const auto reports = server.agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u);
   const std::string& document = reports[0].body;

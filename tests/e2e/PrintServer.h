@@ -10,13 +10,9 @@
 
 #include "AgentStandIn.h"
 #include "CupsScheduler.h"
+#include "ProductConstants.h"
 
 namespace ZrkTest {
-
-// The paths of the agent service's requests the filter and the notifier make.
-inline const char* const billingExistsApi = "/api/v1/BillingExists";
-inline const char* const cupsJobApi = "/api/v1/CupsJob";
-inline const char* const cupsChangeApi = "/api/v1/CupsChange";
 
 // The backup of a job as it was while the service decided about the job.
 struct BackupSeen {

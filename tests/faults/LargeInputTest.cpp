@@ -21,6 +21,7 @@
 #include "Files.h"
 #include "LogLines.h"
 #include "OutputReader.h"
+#include "ProductConstants.h"
 #include "RowName.h"
 
 using namespace ZrkTest;
@@ -30,7 +31,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const cupsJob = "/api/v1/CupsJob";
 constexpr std::uint64_t twoGiB = std::uint64_t{1} << 31;
 
 struct Mark {
@@ -137,12 +137,12 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   job.inputFile = ScratchFolder() + "/d00042-001";
   sparse.WriteTo(*job.inputFile);
   AgentStandIn agent;
-  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+  agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   std::mutex mutex;
   bool backupWhole = false;
   agent.OnRequest([&](const ReceivedRequest& request) {
-    if (request.path != cupsJob) return;
+    if (request.path != cupsJobApi) return;
     std::lock_guard<std::mutex> lock(mutex);
     backupWhole = FileHolds(BackupPath(job.jobId), sparse) && Permissions(BackupPath(job.jobId)) == 0660u;
   });
@@ -157,7 +157,7 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   EXPECT_EQ(output.firstDifference, std::nullopt) << "the job changed on its way through";
   EXPECT_TRUE(HasLogLine(result.errors, "debug", result.pid, row.line)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
-  const auto reports = agent.RequestsTo(cupsJob);
+  const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), row.reported ? 1u : 0u);
   if (row.reported) {
     EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":"\/var\/spool\/cups\/tmp\/tmp-zrk-job-42")"));

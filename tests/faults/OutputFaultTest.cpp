@@ -19,6 +19,7 @@
 #include "Files.h"
 #include "LogLines.h"
 #include "OutputReader.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
 
@@ -27,8 +28,6 @@ using namespace std::chrono_literals;
 using ::testing::IsEmpty;
 
 namespace {
-
-constexpr std::size_t chunkSize = 25165824;
 
 // --- A slow reader gets every byte -----------------------------------------------------------
 
@@ -179,8 +178,8 @@ class OutputFaultTest : public ::testing::TestWithParam<OutputFaultCase> {};
 TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   const OutputFaultCase& row = GetParam();
   AgentStandIn agent;
-  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-  agent.SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+  agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   FilterJob job;
   if (!row.agentsJob) job.deviceUri = "socket://printer.invalid";
   // Two full chunks and a part of a third: the reader may go away in any of them.
@@ -199,7 +198,7 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   EXPECT_TRUE(taken == job.data.substr(0, taken.size())) << "the reader did not get the job's start";
   EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.error)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
-  EXPECT_EQ(agent.RequestsTo("/api/v1/CupsJob").size(), row.agentsJob ? 1u : 0u);
+  EXPECT_EQ(agent.RequestsTo(cupsJobApi).size(), row.agentsJob ? 1u : 0u);
   EXPECT_THAT(SpoolFiles(), IsEmpty()) << "the backup went before the write-out";
 }
 

@@ -20,6 +20,7 @@
 #include "FilterRun.h"
 #include "Files.h"
 #include "LogLines.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RawService.h"
 #include "RowName.h"
@@ -31,8 +32,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
 constexpr std::size_t hugeBodySize = 64u << 20;
 // What the filter may hold beyond the job itself: the program, the libraries and at most one
 // answer of the service (1 MiB) with its log line. Sanitizers keep freed memory aside for a while.
@@ -230,10 +229,10 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
   void StartService(const ServiceFaultCase& row) {
     if (row.service == Service::StandIn) {
       standIn_.emplace();
-      standIn_->SetAnswer(billingExists, row.billing());
-      standIn_->SetAnswer(cupsJob, row.cupsJob());
+      standIn_->SetAnswer(billingExistsApi, row.billing());
+      standIn_->SetAnswer(cupsJobApi, row.cupsJob());
       standIn_->OnRequest([this](const ReceivedRequest& request) {
-        if (request.path == cupsJob) NoteReport();
+        if (request.path == cupsJobApi) NoteReport();
       });
     } else if (row.service == Service::Raw) {
       // The job report is the second connection, after the question whether the job is known.
@@ -348,8 +347,8 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   FilterJob job;
   job.data = SamplePdf() + RandomJobData(1 << 20);
   AgentStandIn agent;
-  agent.SetAnswer(billingExists, NotKnown());
-  agent.SetAnswer(cupsJob, HoldBack());
+  agent.SetAnswer(billingExistsApi, NotKnown());
+  agent.SetAnswer(cupsJobApi, HoldBack());
   Child child(job.Spec());
   ASSERT_TRUE(child.WaitForErrors(DebugLine(child.Pid(), " Job canceled. Waiting for sigkill/sigterm signal"), 10s));
 

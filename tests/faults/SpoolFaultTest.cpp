@@ -13,6 +13,7 @@
 #include "FilterRun.h"
 #include "Files.h"
 #include "LogLines.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
 
@@ -22,7 +23,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const cupsJob = "/api/v1/CupsJob";
 
 enum class Spool {
   Missing,
@@ -48,16 +48,14 @@ const SpoolFaultCase spoolFaultCases[] = {
     {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
 };
 
-constexpr std::size_t chunkSize = 25165824;
-
 class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
  protected:
   SpoolFaultTest() {
     job.data = SamplePdf() + RandomJobData(1 << 20);
-    agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-    agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+    agent.SetAnswer(billingExistsApi, Answer::Status(404));
+    agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     agent.OnRequest([this](const ReceivedRequest& request) {
-      if (request.path != cupsJob) return;
+      if (request.path != cupsJobApi) return;
       std::lock_guard<std::mutex> lock(mutex_);
       backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
     });
@@ -137,7 +135,7 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
   EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.line)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
-  const auto reports = agent.RequestsTo(cupsJob);
+  const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
   EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":""})"));
   EXPECT_FALSE(BackupSeen().exists) << "no partial backup waits for the service";
@@ -152,10 +150,10 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
   FilterJob job;
   job.data = SamplePdf() + RandomJobData(1 << 20);
   AgentStandIn agent;
-  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+  agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   agent.OnRequest([](const ReceivedRequest& request) {
-    if (request.path != cupsJob) return;
+    if (request.path != cupsJobApi) return;
     EXPECT_EQ(mount(spoolTmpFolder, spoolTmpFolder, nullptr, MS_BIND, nullptr), 0);
     EXPECT_EQ(mount(nullptr, spoolTmpFolder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
   });

@@ -17,6 +17,7 @@
 #include "FilterRun.h"
 #include "LogLines.h"
 #include "Files.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
 
@@ -28,8 +29,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
-
-constexpr std::size_t chunkSize = 25165824;
 
 class FilterFrameTest : public ::testing::Test {
  protected:

@@ -38,6 +38,8 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
+// The intake reads standard input in chunks of 24 MiB; the other tests take the size from the
+// product, this one states it.
 constexpr std::size_t chunkSize = 25165824;
 
 std::vector<std::size_t> ChunkSizes(const MultiPartBuffer& buffer) {

@@ -11,6 +11,7 @@
 #include "AgentStandIn.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "ProductConstants.h"
 #include "RowName.h"
 
 using namespace ZrkTest;
@@ -20,8 +21,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
 
 // What the backup looked like while the service was deciding.
 struct BackupSeen {
@@ -34,10 +33,10 @@ class JobMonitorTest : public ::testing::Test {
  protected:
   JobMonitorTest() {
     job.data = SamplePdf();
-    agent.SetAnswer(billingExists, Answer::Status(404));
-    agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+    agent.SetAnswer(billingExistsApi, Answer::Status(404));
+    agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     agent.OnRequest([this](const ReceivedRequest& request) {
-      if (request.path == cupsJob) {
+      if (request.path == cupsJobApi) {
         const std::string path = BackupPath(job.jobId);
         backupSeen.exists = Exists(path);
         backupSeen.mode = Permissions(path);
@@ -60,10 +59,10 @@ TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  ASSERT_EQ(CallsTo(billingExists), 1u);
-  EXPECT_EQ(agent.RequestsTo(billingExists)[0].target, "/api/v1/BillingExists?jobId=42");
-  ASSERT_EQ(CallsTo(cupsJob), 1u);
-  EXPECT_EQ(agent.RequestsTo(cupsJob)[0].body,
+  ASSERT_EQ(CallsTo(billingExistsApi), 1u);
+  EXPECT_EQ(agent.RequestsTo(billingExistsApi)[0].target, std::string(billingExistsApi) + "?jobId=42");
+  ASSERT_EQ(CallsTo(cupsJobApi), 1u);
+  EXPECT_EQ(agent.RequestsTo(cupsJobApi)[0].body,
             "{\"JobId\":\"42\",\"UserName\":\"alice\",\"JobTitle\":\"Report\",\"PrinterName\":\"Office\","
             "\"Copies\":\"1\",\"AdditionalOptions\":\"media=A4\",\"MonoPages\":\"0\",\"ColorPages\":\"0\","
             "\"Quality\":\"0\",\"PageWidth\":\"0\",\"PageHeight\":\"0\","
@@ -98,15 +97,15 @@ TEST_P(PassThroughTest, JobPassesUnchangedWithItsLine) {
   job.options = row.options;
   job.deviceUri = row.deviceUri;
   if (!row.pdf) job.data = "%!PS-Adobe-3.0\n%%Title: not a PDF %pdf- %PDF\n";
-  agent.SetAnswer(billingExists, Answer::Status(row.billingStatus));
+  agent.SetAnswer(billingExistsApi, Answer::Status(row.billingStatus));
 
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, row.line)));
-  EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
-  EXPECT_EQ(CallsTo(cupsJob), 0u);
+  EXPECT_EQ(CallsTo(billingExistsApi), row.billingCalls);
+  EXPECT_EQ(CallsTo(cupsJobApi), 0u);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
@@ -153,8 +152,8 @@ TEST_P(FailureTest, JobPassesWithTheFailureLogged) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, std::string(" Failed to process job. ") + row.reason)));
-  EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
-  EXPECT_EQ(CallsTo(cupsJob), 0u);
+  EXPECT_EQ(CallsTo(billingExistsApi), row.billingCalls);
+  EXPECT_EQ(CallsTo(cupsJobApi), 0u);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
@@ -167,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     ZrkTest::RowName());
 
 TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
-  agent.SetAnswer(cupsJob, Answer::CloseConnection());
+  agent.SetAnswer(cupsJobApi, Answer::CloseConnection());
 
   const ProcessResult result = RunFilter();
 
@@ -179,7 +178,7 @@ TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
 }
 
 TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
-  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":true})"));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
   const auto start = std::chrono::steady_clock::now();
 
   const ProcessResult result = RunFilter();
@@ -193,7 +192,7 @@ TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
 }
 
 TEST_F(JobMonitorTest, HeldBackJobEndsAtOnceWhenTheSchedulerStopsIt) {
-  agent.SetAnswer(cupsJob, Answer::Status(500));
+  agent.SetAnswer(cupsJobApi, Answer::Status(500));
   Child child(job.Spec());
   ASSERT_TRUE(child.WaitForErrors("Waiting for sigkill/sigterm signal", 10s));
   const auto signalled = std::chrono::steady_clock::now();
@@ -209,7 +208,7 @@ TEST_F(JobMonitorTest, HeldBackJobEndsAtOnceWhenTheSchedulerStopsIt) {
 
 TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
   job.data = SamplePdf();
-  job.data.resize(25165824 + 1000, 'x');  // a full chunk, part of another, and the closing one
+  job.data.resize(chunkSize + 1000, 'x');  // a full chunk, part of another, and the closing one
 
   const ProcessResult result = RunFilter();
 
@@ -242,8 +241,8 @@ TEST_F(JobMonitorTest, MissingSpoolFolderGivesAnEmptyPath) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
-  ASSERT_EQ(CallsTo(cupsJob), 1u);
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  ASSERT_EQ(CallsTo(cupsJobApi), 1u);
+  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
@@ -256,7 +255,7 @@ TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_EQ(ReadFile(target), "precious");
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
   EXPECT_TRUE(Exists(BackupPath("42"))) << "the link is left alone, not removed";
 }
 
@@ -268,7 +267,7 @@ TEST_F(JobMonitorTest, JobIdWithASlashMakesNoFileAnywhere) {
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(result.pid) + " Error making PDF backup: "));
   EXPECT_FALSE(Exists("/etc/cups/x"));
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 TEST_F(JobMonitorTest, ExistingLongerBackupIsReplaced) {
@@ -290,7 +289,7 @@ TEST_F(JobMonitorTest, FullSpoolFolderLeavesNoTruncatedBackup) {
   EXPECT_TRUE(result.output == job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_FALSE(backupSeen.exists) << "the partial file is removed before the report";
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "AgentStandIn.h"
 #include "FilterRun.h"
 #include "Files.h"
+#include "ProductConstants.h"
 #include "RowName.h"
 #include "Strace.h"
 
@@ -33,8 +34,8 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
   std::optional<AgentStandIn> agent;
   if (GetParam().serviceUp) {
     agent.emplace();
-    agent->SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-    agent->SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+    agent->SetAnswer(billingExistsApi, Answer::Status(404));
+    agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   }
   FilterJob job;
   job.data = SamplePdf();

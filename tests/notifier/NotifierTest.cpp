@@ -8,19 +8,17 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "Constants.h"
 #include "FilledFifo.h"
 #include "Files.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
+#include "ProductConstants.h"
 #include "RowName.h"
 
 namespace ZrkTest {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string changePath = AgentUnix::Constants::cupsChangeApi;
 
 ProcessResult RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
   ProcessSpec spec = NotifierSpec(arguments);
@@ -42,7 +40,7 @@ void ExpectChangeReports(const AgentStandIn& service, std::size_t count) {
   EXPECT_EQ(requests.size(), count);
   for (const auto& request : requests) {
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.path, changePath);
+    EXPECT_EQ(request.path, cupsChangeApi);
     EXPECT_EQ(request.body, "");
   }
 }
@@ -230,7 +228,7 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
     const ProcessResult run = RunWithInput(whole + cut.substr(0, length));
 
     ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
-    EXPECT_EQ(service.RequestsTo(changePath).size(), length + 1);
+    EXPECT_EQ(service.RequestsTo(cupsChangeApi).size(), length + 1);
   }
 }
 
