@@ -13,7 +13,9 @@
 #include "AdministratorView.h"
 #include "Files.h"
 #include "PdfContent.h"
+#include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

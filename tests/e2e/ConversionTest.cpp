@@ -12,6 +12,7 @@
 #include "PrintServer.h"
 #include "PrintServerTest.h"
 #include "RowName.h"
+#include "SamplePdf.h"
 
 using namespace ZrkTest;
 using ::testing::AllOf;

@@ -14,6 +14,8 @@
 #include "PdfContent.h"
 #include "PrintServer.h"
 #include "PrintServerTest.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

@@ -14,14 +14,15 @@
 #include <optional>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "Files.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 #include "Strace.h"
 
 using namespace ZrkTest;

@@ -16,13 +16,13 @@
 #include <stdexcept>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "Files.h"
 #include "LogLines.h"
 #include "OutputReader.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

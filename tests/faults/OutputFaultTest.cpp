@@ -14,14 +14,15 @@
 #include <tuple>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "Files.h"
 #include "LogLines.h"
 #include "OutputReader.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

@@ -9,11 +9,14 @@
 #include <chrono>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "Files.h"
+#include "FilterJob.h"
+#include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RequestWatch.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

@@ -15,15 +15,17 @@
 
 #include "AgentStandIn.h"
 #include "Compression.h"
+#include "FileSnapshot.h"
 #include "PeakMemory.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "Files.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -245,7 +247,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
   void NoteReport() {
     std::lock_guard<std::mutex> lock(mutex_);
     reported_ = true;
-    backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
+    backupSeen_ = FileSnapshot::Of(BackupPath(job.jobId));
   }
 
   bool Reported() {
@@ -253,7 +255,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
     return reported_;
   }
 
-  FileSeen BackupSeen() {
+  FileSnapshot BackupSeen() {
     std::lock_guard<std::mutex> lock(mutex_);
     return backupSeen_;
   }
@@ -268,8 +270,8 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
 
   void ExpectReportedWithItsBackup() {
     ASSERT_TRUE(Reported());
-    const FileSeen backup = BackupSeen();
-    EXPECT_TRUE(backup.exists);
+    const FileSnapshot backup = BackupSeen();
+    EXPECT_TRUE(backup.Exists());
     EXPECT_EQ(backup.mode, 0660u);
     EXPECT_TRUE(backup.content == job.data) << "the backup was not the whole job";
   }
@@ -289,7 +291,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
   std::optional<RawService> raw_;
   std::mutex mutex_;
   bool reported_ = false;
-  FileSeen backupSeen_;
+  FileSnapshot backupSeen_;
 };
 
 TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {

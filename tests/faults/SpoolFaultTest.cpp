@@ -9,13 +9,15 @@
 #include <mutex>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "FileSnapshot.h"
+#include "FilterJob.h"
 #include "Files.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using ::testing::HasSubstr;
@@ -57,7 +59,7 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
     agent.OnRequest([this](const ReceivedRequest& request) {
       if (request.path != cupsJobApi) return;
       std::lock_guard<std::mutex> lock(mutex_);
-      backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
+      backupSeen_ = FileSnapshot::Of(BackupPath(job.jobId));
     });
   }
 
@@ -107,7 +109,7 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
     return ZrkTest::Run(AsNobody(check)).exitStatus == 0;
   }
 
-  FileSeen BackupSeen() {
+  FileSnapshot BackupSeen() {
     std::lock_guard<std::mutex> lock(mutex_);
     return backupSeen_;
   }
@@ -117,7 +119,7 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
 
  private:
   std::mutex mutex_;
-  FileSeen backupSeen_;
+  FileSnapshot backupSeen_;
 };
 
 TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
@@ -138,7 +140,7 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
   EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":""})"));
-  EXPECT_FALSE(BackupSeen().exists) << "no partial backup waits for the service";
+  EXPECT_FALSE(BackupSeen().Exists()) << "no partial backup waits for the service";
   EXPECT_THAT(SpoolFiles(), IsEmpty());
   EXPECT_EQ(Exists(spoolTmpFolder), row.spool != Spool::Missing) << "the filter makes no folder";
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "FilledFifo.h"
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "LogLines.h"
 #include "Files.h"
 #include "ProductConstants.h"

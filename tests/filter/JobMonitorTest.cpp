@@ -9,10 +9,14 @@
 #include <optional>
 
 #include "AgentStandIn.h"
-#include "FilterRun.h"
+#include "FileSnapshot.h"
+#include "FilterJob.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -22,13 +26,6 @@ using ::testing::IsEmpty;
 namespace {
 
 
-// What the backup looked like while the service was deciding.
-struct BackupSeen {
-  bool exists = false;
-  std::optional<mode_t> mode;
-  std::string content;
-};
-
 class JobMonitorTest : public ::testing::Test {
  protected:
   JobMonitorTest() {
@@ -36,12 +33,7 @@ class JobMonitorTest : public ::testing::Test {
     agent.SetAnswer(billingExistsApi, Answer::Status(404));
     agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     agent.OnRequest([this](const ReceivedRequest& request) {
-      if (request.path == cupsJobApi) {
-        const std::string path = BackupPath(job.jobId);
-        backupSeen.exists = Exists(path);
-        backupSeen.mode = Permissions(path);
-        if (backupSeen.exists) backupSeen.content = ReadFile(path);
-      }
+      if (request.path == cupsJobApi) backupSeen = FileSnapshot::Of(BackupPath(job.jobId));
     });
   }
 
@@ -51,7 +43,8 @@ class JobMonitorTest : public ::testing::Test {
 
   FilterJob job;
   AgentStandIn agent;
-  BackupSeen backupSeen;
+  // What the backup looked like while the service was deciding.
+  FileSnapshot backupSeen;
 };
 
 TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
@@ -67,7 +60,7 @@ TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
             "\"Copies\":\"1\",\"AdditionalOptions\":\"media=A4\",\"MonoPages\":\"0\",\"ColorPages\":\"0\","
             "\"Quality\":\"0\",\"PageWidth\":\"0\",\"PageHeight\":\"0\","
             "\"CupsPdfPath\":\"\\/var\\/spool\\/cups\\/tmp\\/tmp-zrk-job-42\"}\n");
-  EXPECT_TRUE(backupSeen.exists);
+  EXPECT_TRUE(backupSeen.Exists());
   EXPECT_EQ(backupSeen.mode, 0660u) << "under the scheduler's umask 077";
   EXPECT_EQ(backupSeen.content, job.data);
   EXPECT_FALSE(Exists(BackupPath("42"))) << "the backup is removed before the job goes on";
@@ -173,7 +166,7 @@ TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " CupsJob error: 4")));
-  EXPECT_TRUE(backupSeen.exists);
+  EXPECT_TRUE(backupSeen.Exists());
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
@@ -288,7 +281,7 @@ TEST_F(JobMonitorTest, FullSpoolFolderLeavesNoTruncatedBackup) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
-  EXPECT_FALSE(backupSeen.exists) << "the partial file is removed before the report";
+  EXPECT_FALSE(backupSeen.Exists()) << "the partial file is removed before the report";
   EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 

@@ -8,10 +8,12 @@
 #include <optional>
 
 #include "AgentStandIn.h"
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "SamplePdf.h"
 #include "Strace.h"
 
 using namespace ZrkTest;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "FilterRun.h"
+#include "FilterJob.h"
 #include "LogLines.h"
 #include "Files.h"
 #include "RandomJobData.h"

@@ -14,6 +14,7 @@
 
 #include "Files.h"
 #include "PrintServer.h"
+#include "SamplePdf.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

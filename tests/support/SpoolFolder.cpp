@@ -1,12 +1,11 @@
-#include "FaultMatrix.h"
+#include "SpoolFolder.h"
 
 #include <dirent.h>
 
 #include <algorithm>
 
-#include "Files.h"
-
 namespace ZrkTest {
+
 std::vector<std::string> SpoolFiles() {
   std::vector<std::string> names;
   DIR* folder = opendir(spoolTmpFolder);
@@ -18,14 +17,6 @@ std::vector<std::string> SpoolFiles() {
   closedir(folder);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-FileSeen FileSeen::Of(const std::string& path) {
-  FileSeen seen;
-  seen.exists = Exists(path);
-  seen.mode = Permissions(path);
-  if (seen.exists) seen.content = ReadFile(path);
-  return seen;
 }
 
 }  // namespace ZrkTest
