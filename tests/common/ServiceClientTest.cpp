@@ -23,9 +23,9 @@
 
 #include "AgentStandIn.h"
 #include "Constants.h"
-#include "LogLines.h"
 #include "IPC.h"
 #include "Json.h"
+#include "LogLines.h"
 #include "RowName.h"
 
 namespace {

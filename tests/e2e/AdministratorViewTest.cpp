@@ -12,6 +12,7 @@
 
 #include "AdministratorView.h"
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PdfContent.h"
 #include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"

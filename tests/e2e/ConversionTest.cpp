@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PdfContent.h"
 #include "PrintServer.h"
 #include "PrintServerTest.h"

@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PdfContent.h"
 #include "PrintServer.h"
 #include "PrintServerTest.h"
+#include "RunningProcesses.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 
@@ -69,15 +71,15 @@ TEST_F(EndToEndTest, HeldBackJobCancelledDuringTheWaitEndsAtOnce) {
   const int job = server.Print("Office", pdfFile);
   ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
   std::this_thread::sleep_for(500ms);  // the filter is in its wait now
-  ASSERT_FALSE(RunningFilters().empty());
+  ASSERT_FALSE(RunningProcesses("zrk-filter").empty());
 
   const auto cancelled = std::chrono::steady_clock::now();
   ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(job)}).exitStatus, 0);
-  while (!RunningFilters().empty() && std::chrono::steady_clock::now() - cancelled < 5s) {
+  while (!RunningProcesses("zrk-filter").empty() && std::chrono::steady_clock::now() - cancelled < 5s) {
     std::this_thread::sleep_for(20ms);
   }
 
-  EXPECT_TRUE(RunningFilters().empty());
+  EXPECT_TRUE(RunningProcesses("zrk-filter").empty());
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 3s) << "the filter ends at once";
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.Printed(job).value_or(""), ::testing::IsEmpty());

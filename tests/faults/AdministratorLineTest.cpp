@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "AgentStandIn.h"
-#include "FilterJob.h"
 #include "Files.h"
+#include "FilterJob.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"

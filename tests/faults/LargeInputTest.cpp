@@ -16,8 +16,8 @@
 #include <stdexcept>
 
 #include "AgentStandIn.h"
-#include "FilterJob.h"
 #include "Files.h"
+#include "FilterJob.h"
 #include "LogLines.h"
 #include "OutputReader.h"
 #include "ProductConstants.h"

@@ -14,8 +14,8 @@
 #include <tuple>
 
 #include "AgentStandIn.h"
-#include "FilterJob.h"
 #include "Files.h"
+#include "FilterJob.h"
 #include "LogLines.h"
 #include "OutputReader.h"
 #include "ProductConstants.h"

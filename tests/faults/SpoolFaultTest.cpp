@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "AgentStandIn.h"
+#include "Files.h"
 #include "FileSnapshot.h"
 #include "FilterJob.h"
-#include "Files.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"

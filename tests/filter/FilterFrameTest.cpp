@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Files.h"
 #include "FilledFifo.h"
 #include "FilterJob.h"
 #include "LogLines.h"
-#include "Files.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"

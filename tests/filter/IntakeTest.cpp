@@ -25,13 +25,13 @@
 #include <thread>
 #include <vector>
 
+#include "ChunkWriter.h"
 #include "CUPSMonitor.h"
 #include "Files.h"
 #include "RandomJobData.h"
 #include "RowName.h"
 #include "StdIn.h"
 #include "StdOut.h"
-#include "ChunkWriter.h"
 
 using namespace AgentUnix;
 using ::testing::ElementsAreArray;

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "AgentStandIn.h"
+#include "Files.h"
 #include "FileSnapshot.h"
 #include "FilterJob.h"
-#include "Files.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"

@@ -8,9 +8,9 @@
 #include <chrono>
 
 #include "AgentStandIn.h"
-#include "LogLines.h"
-#include "FilledFifo.h"
 #include "Files.h"
+#include "FilledFifo.h"
+#include "LogLines.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "ProductConstants.h"

@@ -17,9 +17,6 @@ inline const std::vector<std::string> subscriptionArguments{"zrk-notifier://", "
 // zrk-notifier started as the scheduler starts it: argv[0] is the program, then the arguments.
 ProcessSpec NotifierSpec(const std::vector<std::string>& arguments = subscriptionArguments);
 
-// Waits until the process sits in a read of its standard input, that is between two events.
-bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout);
-
 // The standard error a run of zrk-notifier is expected to leave, line by line, with the steps of
 // its own road besides the plain lines.
 class NotifierLog : public LogBuilder<NotifierLog> {

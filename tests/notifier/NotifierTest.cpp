@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "FilledFifo.h"
 #include "Files.h"
+#include "FilledFifo.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "RunningProcesses.h"
 
 namespace ZrkTest {
 namespace {
@@ -173,8 +174,9 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
                                       .Handled("printer-added")
                                       .NotPassedOn("printer-added", "refused the connection");
   ASSERT_TRUE(notifier.WaitForErrors(firstReport.Text(), 10s));
-  // The line comes before the attempt; the service must not be up until the attempt is over.
-  ASSERT_TRUE(WaitUntilReadingInput(notifier.Pid(), 10s));
+  // The line comes before the attempt; the service must not be up until the attempt is over,
+  // when the notifier waits in the read of its next event.
+  ASSERT_TRUE(WaitUntilReading(notifier.Pid(), input.Path(), 10s));
 
   AgentStandIn service;
   input.Write(Event("printer-modified", 2).Bytes());
