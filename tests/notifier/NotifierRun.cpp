@@ -1,6 +1,7 @@
 #include "NotifierRun.h"
 
 #include "Constants.h"
+#include "ProductConstants.h"
 
 namespace ZrkTest {
 
@@ -18,6 +19,6 @@ NotifierLog& NotifierLog::NotPassedOn(const std::string& event, const std::strin
                      AgentUnix::Constants::serviceAddress + " " + why);
 }
 
-NotifierLog& NotifierLog::Reported() { return Debug(std::string(" POST ") + AgentUnix::Constants::cupsChangeApi); }
+NotifierLog& NotifierLog::Reported() { return Debug(std::string(" POST ") + cupsChangeApi); }
 
 }  // namespace ZrkTest
