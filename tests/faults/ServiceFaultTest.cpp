@@ -354,9 +354,11 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   Child child(job.Spec());
   ASSERT_TRUE(child.WaitForErrors(DebugLine(child.Pid(), " Job canceled. Waiting for sigkill/sigterm signal"), 10s));
 
+  const auto signalled = std::chrono::steady_clock::now();
   child.Signal(GetParam().signal);
   const ProcessResult result = child.Wait();
 
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s) << "the wait ends at once";
   EXPECT_EQ(result.signal, GetParam().signal);
   EXPECT_EQ(result.exitStatus, -1);
   EXPECT_THAT(result.output, IsEmpty());

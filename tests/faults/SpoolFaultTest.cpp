@@ -31,6 +31,7 @@ enum class Spool {
   NotWritableForTheFilter,  // a folder of root's, mode 0755, and the filter runs as nobody
   ReadOnly,                 // a read-only mount, which even root cannot write
   NoFileLeft,               // a file system without a free inode: no file can be made
+  FullInTheFirstChunk,      // room for a part of the job's first chunk
   FullAfterTheFirstChunk,   // room for the first chunk of the job and part of the second
 };
 
@@ -47,6 +48,7 @@ const SpoolFaultCase spoolFaultCases[] = {
     {"NotWritableForTheFilter", Spool::NotWritableForTheFilter, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"ReadOnly", Spool::ReadOnly, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"NoFileLeft", Spool::NoFileLeft, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"FullInTheFirstChunk", Spool::FullInTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
 };
 
@@ -80,6 +82,9 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
         break;
       case Spool::NoFileLeft:
         EXPECT_EQ(mount("zrk-no-inode", spoolTmpFolder, "tmpfs", 0, "size=1m,nr_inodes=1,mode=1777"), 0);
+        break;
+      case Spool::FullInTheFirstChunk:
+        EXPECT_EQ(mount("zrk-full", spoolTmpFolder, "tmpfs", 0, "size=64k,mode=1777"), 0);
         break;
       case Spool::FullAfterTheFirstChunk:
         // The job comes in a full chunk, a second of 6 MiB and the closing empty one; the

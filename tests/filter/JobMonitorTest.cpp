@@ -1,12 +1,9 @@
 // The filter's whole road for one job, run as the scheduler runs it, against the stand-in
 // agent service over real HTTP, in a private namespace with its own spool folder.
 #include <gmock/gmock.h>
-#include <signal.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
 
 #include "AgentStandIn.h"
 #include "Files.h"
@@ -184,21 +181,6 @@ TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
   EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data) << "the backup stays for the service";
 }
 
-TEST_F(JobMonitorTest, HeldBackJobEndsAtOnceWhenTheSchedulerStopsIt) {
-  agent.SetAnswer(cupsJobApi, Answer::Status(500));
-  Child child(job.Spec());
-  ASSERT_TRUE(child.WaitForErrors("Waiting for sigkill/sigterm signal", 10s));
-  const auto signalled = std::chrono::steady_clock::now();
-  child.Signal(SIGTERM);
-
-  const ProcessResult result = child.Wait();
-
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
-  EXPECT_EQ(result.signal, SIGTERM);
-  EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data);
-}
-
 TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
   job.data = SamplePdf();
   job.data.resize(chunkSize + 1000, 'x');  // a full chunk, part of another, and the closing one
@@ -224,20 +206,10 @@ TEST_F(JobMonitorTest, JobFromANamedFileIsBackedUpAndPassedThrough) {
   EXPECT_EQ(backupSeen.content, expected);
 }
 
-// When no complete backup can be made the job is still reported, with an empty path, and
-// passes; nothing of it is left in the spool folder, and nothing outside it is touched.
-TEST_F(JobMonitorTest, MissingSpoolFolderGivesAnEmptyPath) {
-  ASSERT_EQ(rmdir("/var/spool/cups/tmp"), 0);
-
-  const ProcessResult result = RunFilter();
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
-  ASSERT_EQ(CallsTo(cupsJobApi), 1u);
-  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
-}
-
+// What stands at the backup's path, or a job id that cannot name one: the job is still reported,
+// with an empty path, and passes; nothing outside the spool folder is touched. The spool folder
+// that cannot take the backup is the spool fault matrix's (tests/faults), the scheduler's stop
+// during the wait the service fault matrix's.
 TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   const std::string target = ScratchFolder() + "/victim";
   WriteFile(target, "precious");
@@ -270,19 +242,6 @@ TEST_F(JobMonitorTest, ExistingLongerBackupIsReplaced) {
 
   EXPECT_EQ(backupSeen.content, job.data);
   EXPECT_EQ(backupSeen.mode, 0660u);
-}
-
-TEST_F(JobMonitorTest, FullSpoolFolderLeavesNoTruncatedBackup) {
-  ASSERT_EQ(mount("zrk-full", "/var/spool/cups/tmp", "tmpfs", 0, "size=64k"), 0);
-  job.data = SamplePdf() + std::string(1 << 20, 'x');
-
-  const ProcessResult result = RunFilter();
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.output == job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
-  EXPECT_FALSE(backupSeen.Exists()) << "the partial file is removed before the report";
-  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 }  // namespace
