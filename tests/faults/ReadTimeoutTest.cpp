@@ -25,7 +25,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-
 // The whole line of the question; the report's line up to the job document it carries.
 std::string RequestLine(const std::string& path, pid_t pid) {
   return path == billingExistsApi

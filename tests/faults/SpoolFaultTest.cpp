@@ -25,7 +25,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-
 enum class Spool {
   Missing,
   NotWritableForTheFilter,  // a folder of root's, mode 0755, and the filter runs as nobody

@@ -1,16 +1,10 @@
 // The frame of zrk-filter, run as the scheduler runs it: the argument count, the intake from
 // standard input or a named file, refused input, and the write-out of the job data.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
 #include "Files.h"

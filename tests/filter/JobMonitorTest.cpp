@@ -22,7 +22,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-
 class JobMonitorTest : public ::testing::Test {
  protected:
   JobMonitorTest() {
