@@ -57,6 +57,10 @@ inline constexpr std::size_t pdfSearchWindow = 5000;
 // After a hold-back answer the filter waits this long for CUPS to stop it, then fails the job.
 inline constexpr std::time_t holdBackWaitSeconds = 10;
 
+// The exit status of both programs when CUPS did not start them with the arguments it passes a
+// filter or a notifier: the value of EINVAL.
+inline constexpr int invalidArgumentsExitStatus = 22;
+
 // The scheduler's subscriptions file, and the recipient URI that makes it start zrk-notifier.
 // Both are part of the interface of libzrk-ipp-tools, so they stay visible when it hides the rest.
 __attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath =

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "Log.h"
 #include "PdfParser.h"
 #include "QueueAlert.h"
+#include "Signals.h"
 #include "StdOut.h"
 #include "Text.h"
 
@@ -55,9 +55,7 @@ std::string DeviceUri() {
 // service. Signals that interrupt the wait without ending the process do not shorten it.
 [[noreturn]] void WaitToBeStopped(const std::string& jobName, const std::string& backup) {
   Log::Debug(" Job canceled. Waiting for sigkill/sigterm signal");
-  timespec remaining{Constants::holdBackWaitSeconds, 0};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
+  Signals::SleepFully(Constants::holdBackWaitSeconds);
   try {
     Log::CupsError("{} stops: it was held back and nobody cancelled it within {} s; {}", jobName,
                    Constants::holdBackWaitSeconds,
@@ -66,6 +64,9 @@ std::string DeviceUri() {
   } catch (const std::exception&) {
     // Told or not, a held-back job never goes on.
   }
+  // The held job keeps its backup only because std::exit ends the process without unwinding the
+  // caller: the guard in ProcessJob that removes the backup once the report is over never runs.
+  // A return or a throw here would run it and delete the file the service needs.
   std::exit(1);
 }
 
@@ -167,7 +168,7 @@ void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
     const IPC::Verdict report = IPC::ReportCupsJob(job);
     TellReportAnswer(jobName, report.answer);
     if (report.yes) {
-      WaitToBeStopped(jobName, job.CupsPdfPath);
+      WaitToBeStopped(jobName, job.CupsPdfPath);  // never returns, so backupGuard keeps the backup
     }
   } catch (const std::exception& error) {
     Log::Error(" Failed to process job. {}", error.what());

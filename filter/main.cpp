@@ -3,14 +3,15 @@
 // It holds the whole job in memory, lets the job monitor report it to the print agent service,
 // and passes it on unchanged unless the service holds it back.
 #include <clocale>
-#include <csignal>
 #include <cstring>
 #include <memory>
 
 #include "CUPSMonitor.h"
+#include "Constants.h"
 #include "JobName.h"
 #include "Log.h"
 #include "Pipes.h"
+#include "Signals.h"
 #include "StdIn.h"
 
 using namespace AgentUnix;
@@ -47,10 +48,10 @@ int main(int argc, char** argv) {
     Log::CupsError("zrk-filter stops: CUPS runs it with 5 or 6 arguments (job id, user, title, copies, options "
                    "and an optional file), not {}",
                    argc - 1);
-    return 22;
+    return Constants::invalidArgumentsExitStatus;
   }
   Log::Debug(" Starting zrk-filter");
-  std::signal(SIGPIPE, SIG_IGN);
+  Signals::IgnoreBrokenPipes();
   std::setlocale(LC_ALL, "");
   EnlargePipeBuffers();
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "Constants.h"
+#include "Signals.h"
 
 namespace AgentUnix {
 namespace {
@@ -90,13 +90,6 @@ void RequestNotifierSubscription() {
   }
 }
 
-// Sleeps the whole span even when signals interrupt it.
-void SleepFully(std::time_t seconds) {
-  timespec remaining{seconds, 0};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
-}
-
 void RestartCups() {
   // The restart's own outcome is not ours to judge: the subscription is already requested.
   static_cast<void>(std::system("systemctl restart cups"));
@@ -111,7 +104,7 @@ extern "C" __attribute__((visibility("default"))) int RegisterZrkNotifier() {
       return 0;
     }
     AgentUnix::RequestNotifierSubscription();
-    AgentUnix::SleepFully(AgentUnix::Constants::subscriptionSettleSeconds);
+    AgentUnix::Signals::SleepFully(AgentUnix::Constants::subscriptionSettleSeconds);
     AgentUnix::RestartCups();
     return 0;
   } catch (const std::exception& failure) {

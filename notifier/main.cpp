@@ -7,14 +7,15 @@
 #include <cups/ipp.h>
 #include <fmt/format.h>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "Constants.h"
 #include "EventMessage.h"
 #include "IPC.h"
 #include "Log.h"
+#include "Signals.h"
 #include "Text.h"
 
 using namespace AgentUnix;
@@ -40,9 +41,6 @@ void ProcessEvent(ipp_t* /*message*/, const std::string& event) {
 
 namespace {
 
-// The status for refused arguments, the value of EINVAL.
-constexpr int invalidArgumentsStatus = 22;
-
 // The scheduler passes the recipient URI and the user data; the URI must name this notifier.
 bool ArgumentsAccepted(int argc, char** argv) { return argc == 3 && Text::ContainsIgnoreCase(argv[1], "zrk-notifier"); }
 
@@ -58,26 +56,17 @@ std::string WhyRefused(int argc, char** argv) {
   return fmt::format("its recipient URI {} does not name zrk-notifier", argv[1]);
 }
 
-// A service that closes its connection early must make the write fail, not end the process.
-void IgnoreBrokenPipes() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ignore.sa_flags = 0;
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!ArgumentsAccepted(argc, argv)) {
     Log::Error(" [notifier] Invalid args");
     Log::CupsError("zrk-notifier stops: {}; no printer change reaches the print agent service", WhyRefused(argc, argv));
-    return invalidArgumentsStatus;
+    return Constants::invalidArgumentsExitStatus;
   }
   Log::Debug(" [notifier] Starting zrk-notifier");
   std::setbuf(stderr, nullptr);
-  IgnoreBrokenPipes();
+  Signals::IgnoreBrokenPipes();
 
   // One message per pass; the scheduler closing standard input, or bytes that are no IPP
   // message, end the program. A message cut short is never handed on.

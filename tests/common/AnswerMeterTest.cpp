@@ -6,6 +6,7 @@
 
 #include "AnswerMeter.h"
 #include "Constants.h"
+#include "RowName.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerBound::None},
         MeterCase{"StatusOfAHundredAndMoreIsNoInterimAnswer",
                   "HTTP/1.1 1000 x\r\n\r\n" + std::string(lineLimit + 1, 'x'), AnswerBound::None}),
-    [](const testing::TestParamInfo<MeterCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST(AnswerMeter, RefusesEverythingOnceABoundBroke) {
   AnswerMeter meter;

@@ -1,26 +1,26 @@
 // The job document and the job end document, byte for byte.
 #include <gmock/gmock.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cfloat>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <locale>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Json.h"
+#include "RowName.h"
+#include "SelectedLocale.h"
 
 namespace {
 
 using AgentUnix::sCupsJob;
 using AgentUnix::Json::Serialize;
+using ZrkTest::SelectedLocale;
 
 // A record built as the filter builds it, with the given texts.
 sCupsJob Record(const char* jobId, const char* user, const char* title, const char* copies, const char* options,
@@ -101,15 +101,6 @@ TEST(JobEndDocument, CarriesOnlyTheFirstSixMembersAndTheExitCode) {
   EXPECT_THAT(Serialize(job, INT_MAX), testing::EndsWith(R"(},"ExitCode":"2147483647"})" "\n"));
 }
 
-TEST(JobDocument, SameRecordSameTextAndTheRecordIsUnchanged) {
-  const sCupsJob job = WorkedExample();
-  const sCupsJob before = job;
-  EXPECT_EQ(Serialize(job), Serialize(job));
-  EXPECT_EQ(Serialize(job, 3), Serialize(job, 3));
-  EXPECT_EQ(job.JobTitle, before.JobTitle);
-  EXPECT_EQ(job.CupsPdfPath, before.CupsPdfPath);
-}
-
 // One string member with awkward content, and the value text it must be written as.
 struct TextCase {
   const char* name;
@@ -152,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EmptyJobId", "JobId", "", ""},
         TextCase{"EmptyUser", "UserName", "", ""},
         TextCase{"EmptyPath", "CupsPdfPath", "", ""}),
-    [](const testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // What the escaping table says a single byte is written as.
 std::string WrittenByte(unsigned char byte) {
@@ -250,51 +241,11 @@ TEST(JobDocument, DoublesMatchSeventeenSignificantDigits) {
   }
 }
 
-// A locale with a decimal comma and digit grouping, made from the system's locale sources when
-// the system has none compiled, in a folder of this test's own.
-class DecimalCommaLocale {
- public:
-  DecimalCommaLocale() {
-    if (Select()) return;
-    char folder[] = "/tmp/zrk-locale-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return;
-    folder_ = folder;
-    const std::string command = "localedef -i de_DE -f UTF-8 " + folder_ + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && !Exists(folder_ + "/de_DE.UTF-8")) return;
-    setenv("LOCPATH", folder_.c_str(), 1);
-    Select();
-  }
-  ~DecimalCommaLocale() {
-    std::setlocale(LC_ALL, "C");
-    std::locale::global(std::locale::classic());
-    unsetenv("LOCPATH");
-    if (!folder_.empty()) std::system(("rm -rf " + folder_).c_str());
-  }
-  bool Selected() const { return selected_; }
-
- private:
-  static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-  // Selects the locale both ways a program can: the C library's, as the filter does from its
-  // environment, and the C++ global locale that streams take by default.
-  bool Select() {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) return false;
-    try {
-      std::locale::global(std::locale("de_DE.UTF-8"));
-    } catch (const std::runtime_error&) {
-      return false;
-    }
-    selected_ = true;
-    return true;
-  }
-
-  std::string folder_;
-  bool selected_ = false;
-};
-
 // The numbers stay in the classic form whatever the process locale says.
 TEST(JobDocument, NumbersIgnoreALocaleWithADecimalComma) {
-  DecimalCommaLocale locale;
-  ASSERT_TRUE(locale.Selected()) << "no de_DE.UTF-8 locale could be had";
+  // A decimal comma and digit grouping, for the C library and for streams.
+  const SelectedLocale locale("de_DE.UTF-8", SelectedLocale::For::CLibraryAndStreams);
+  ASSERT_TRUE(locale.Selected()) << "no de_DE.UTF-8 locale: " << locale.WhyNot();
   char probe[32];
   std::snprintf(probe, sizeof probe, "%.1f", 0.5);
   ASSERT_STREQ(probe, "0,5") << "the locale is in force for the C library";

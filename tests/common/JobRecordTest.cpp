@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CupsJob.h"
+#include "RowName.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CopiesCase{"LonePlus", "+", 0, invalidArgument},
                     CopiesCase{"TwoSigns", "+-1", 0, invalidArgument},
                     CopiesCase{"LetterFirst", "x1", 0, invalidArgument}),
-    [](const testing::TestParamInfo<CopiesCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // Each missing source, alone: a null entry at each argument the record reads, or no PRINTER.
 TEST(JobRecord, AMissingSourceFailsAsANullString) {

@@ -13,12 +13,17 @@
 #include "Constants.h"
 #include "IPC.h"
 #include "Json.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
+#include "RowName.h"
 
 namespace {
 
 using AgentUnix::sCupsJob;
 using ZrkTest::AgentStandIn;
 using ZrkTest::Answer;
+using ZrkTest::cupsJobApi;
+using ZrkTest::ExpectedLog;
 
 constexpr std::size_t limit = AgentUnix::Constants::serviceAnswerNestingLimit;
 
@@ -26,10 +31,6 @@ sCupsJob Job() {
   setenv("PRINTER", "Office", 1);
   std::vector<const char*> argv{"zrk-filter", "42", "alice", "report", "1", "", nullptr};
   return sCupsJob(const_cast<char**>(argv.data()));
-}
-
-std::string Line(const char* level, const std::string& message) {
-  return level + std::to_string(getpid()) + message + "\n";
 }
 
 // {"Cancel":false,"Deep":[[...]]} with the whole answer nested depth levels deep.
@@ -44,7 +45,6 @@ struct DeepCase {
   bool refusedAsTooDeep;
 };
 
-std::string PrintName(const testing::TestParamInfo<DeepCase>& info) { return info.param.name; }
 void PrintTo(const DeepCase& row, std::ostream* out) { *out << row.name; }
 
 class DeepAnswer : public testing::TestWithParam<DeepCase> {};
@@ -52,20 +52,21 @@ class DeepAnswer : public testing::TestWithParam<DeepCase> {};
 TEST_P(DeepAnswer, IsReadUpToTheLimitAndRefusedBeyond) {
   const DeepCase& row = GetParam();
   AgentStandIn service;
-  service.SetAnswer("/api/v1/CupsJob", Answer::Json(row.body));
+  service.SetAnswer(cupsJobApi, Answer::Json(row.body));
   const sCupsJob job = Job();
   testing::internal::CaptureStderr();
   const bool heldBack = AgentUnix::IPC::CupsJob(job);
   const std::string log = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(heldBack, row.heldBack);
-  std::string expected = Line("[ZRK][debug] ", " POST /api/v1/CupsJob: " + AgentUnix::Json::Serialize(job)) +
-                         Line("[ZRK][debug] ", " CupsJob status: 200") +
-                         Line("[ZRK][debug] ", " CupsJob Response: " + row.body);
+  ExpectedLog expected(getpid());
+  expected.Debug(std::string(" POST ") + cupsJobApi + ": " + AgentUnix::Json::Serialize(job))
+      .Debug(" CupsJob status: 200")
+      .Debug(" CupsJob Response: " + row.body);
   if (row.refusedAsTooDeep) {
-    expected += Line("[ZRK][error] ", " CupsJob error: answer nested deeper than " + std::to_string(limit) + " levels");
+    expected.Error(" CupsJob error: answer nested deeper than " + std::to_string(limit) + " levels");
   }
-  EXPECT_TRUE(log == expected) << "the log differs from the expected lines";
+  EXPECT_TRUE(log == expected.Text()) << "the log differs from the expected lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"BracketsInStringsDoNotCount",
                              R"({"Cancel":false,"Text":")" + std::string(2 * limit, '[') + R"(\"["})", false,
                              false}),
-    PrintName);
+    ZrkTest::RowName());
 
 }  // namespace

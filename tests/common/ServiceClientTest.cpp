@@ -8,24 +8,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <climits>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AgentStandIn.h"
 #include "Constants.h"
-#include "LogLines.h"
 #include "IPC.h"
 #include "Json.h"
+#include "LogLines.h"
+#include "RowName.h"
 
 namespace {
 
@@ -285,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoAnswerCase{"BodyCutShort", true,
                                  Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}"),
                                  httplib::Error::Read}),
-    [](const testing::TestParamInfo<NoAnswerCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // An answer that came but lies beyond the bounds of an answer is one that cannot be read: the
 // known-job question says no (the job gets reported), the job report holds the job back and
@@ -348,29 +346,21 @@ INSTANTIATE_TEST_SUITE_P(
                         "answer head longer than 65536 bytes"},
         BeyondBoundCase{"LongBody", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '),
                         "answer longer than 1048576 bytes"}),
-    [](const testing::TestParamInfo<BeyondBoundCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
-// The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back.
+// The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back,
+// and the reader's own complaint is logged.
 struct CancelCase {
   const char* name;
   std::string body;
   bool holdBack;
-  bool unreadable;
+  std::string complaint;  // empty when the answer can be read
 };
 void PrintTo(const CancelCase& row, std::ostream* out) { *out << row.name; }
 
-// The message the property tree library itself gives for an answer it cannot read.
-std::string LibraryMessage(const std::string& body) {
-  try {
-    boost::property_tree::ptree answer;
-    std::istringstream text(body);
-    boost::property_tree::read_json(text, answer);
-    static_cast<void>(answer.get_child("Cancel").get_value<bool>());
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
+// The reader's complaints: a member whose value is no truth value, and no top-level member.
+const std::string notABool = "conversion of data to type \"b\" failed";
+const std::string noCancel = "No such node (Cancel)";
 
 class CancelMember : public ServiceClient, public testing::WithParamInterface<CancelCase> {};
 
@@ -382,39 +372,29 @@ TEST_P(CancelMember, DecidesTheJob) {
   EXPECT_EQ(outcome.result, Text(row.holdBack));
   std::string expected = Debug(" POST /api/v1/CupsJob: " + document) + Debug(" CupsJob status: 200") +
                          Debug(" CupsJob Response: " + row.body);
-  if (row.unreadable) {
-    const std::string message = LibraryMessage(row.body);
-    ASSERT_NE(message, "");
-    expected += Error(" CupsJob error: " + message);
-  }
+  if (!row.complaint.empty()) expected += Error(" CupsJob error: " + row.complaint);
   EXPECT_EQ(outcome.log, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CancelMember,
-    testing::Values(CancelCase{"False", R"({"Cancel":false})", false, false},
-                    CancelCase{"True", R"({"Cancel":true})", true, false},
-                    CancelCase{"FalseAsText", R"({"Cancel":"false"})", false, false},
-                    CancelCase{"TrueAsText", R"({"Cancel":"true"})", true, false},
-                    CancelCase{"Zero", R"({"Cancel":0})", false, false},
-                    CancelCase{"One", R"({"Cancel":1})", true, false},
-                    CancelCase{"AmongOthersWithSpaces", "{ \"Job\" : 42 ,\n \"Cancel\" : false }", false, false},
-                    CancelCase{"Yes", R"({"Cancel":"yes"})", true, true},
-                    CancelCase{"Two", R"({"Cancel":2})", true, true},
-                    CancelCase{"Null", R"({"Cancel":null})", true, true},
-                    CancelCase{"Object", R"({"Cancel":{"Cancel":false}})", true, true},
-                    CancelCase{"OtherCase", R"({"cancel":false})", true, true},
-                    CancelCase{"NestedOnly", R"({"Result":{"Cancel":false}})", true, true},
-                    CancelCase{"Empty", "", true, true},
-                    CancelCase{"NotJson", "Cancel=false", true, true},
-                    CancelCase{"Truncated", R"({"Cancel":false)", true, true}),
-    [](const testing::TestParamInfo<CancelCase>& row) { return std::string(row.param.name); });
-
-TEST(ServiceClientMessages, UnreadableAnswersCarryTheLibrarysComplaint) {
-  EXPECT_EQ(LibraryMessage(R"({"cancel":false})"), "No such node (Cancel)");
-  EXPECT_EQ(LibraryMessage(R"({"Result":{"Cancel":false}})"), "No such node (Cancel)");
-  EXPECT_THAT(LibraryMessage(""), testing::StartsWith("<unspecified file>(1): "));
-}
+    testing::Values(CancelCase{"False", R"({"Cancel":false})", false, ""},
+                    CancelCase{"True", R"({"Cancel":true})", true, ""},
+                    CancelCase{"FalseAsText", R"({"Cancel":"false"})", false, ""},
+                    CancelCase{"TrueAsText", R"({"Cancel":"true"})", true, ""},
+                    CancelCase{"Zero", R"({"Cancel":0})", false, ""},
+                    CancelCase{"One", R"({"Cancel":1})", true, ""},
+                    CancelCase{"AmongOthersWithSpaces", "{ \"Job\" : 42 ,\n \"Cancel\" : false }", false, ""},
+                    CancelCase{"Yes", R"({"Cancel":"yes"})", true, notABool},
+                    CancelCase{"Two", R"({"Cancel":2})", true, notABool},
+                    CancelCase{"Null", R"({"Cancel":null})", true, notABool},
+                    CancelCase{"Object", R"({"Cancel":{"Cancel":false}})", true, notABool},
+                    CancelCase{"OtherCase", R"({"cancel":false})", true, noCancel},
+                    CancelCase{"NestedOnly", R"({"Result":{"Cancel":false}})", true, noCancel},
+                    CancelCase{"Empty", "", true, "<unspecified file>(1): expected value"},
+                    CancelCase{"NotJson", "Cancel=false", true, "<unspecified file>(1): expected value"},
+                    CancelCase{"Truncated", R"({"Cancel":false)", true, "<unspecified file>(1): expected '}' or ','"}),
+    ZrkTest::RowName());
 
 // The address the administrator's lines name is the one the client connects to.
 TEST(ServiceClientMessages, TheServiceIsNamedByTheAddressItIsReachedAt) {
@@ -472,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                     JobIdCase{"Utf8AndHighByte", "\xC3\xA9\xFF", "%C3%A9%FF"},
                     JobIdCase{"LineBreak", "1\r\nX-Injected: 1", "1%0D%0AX-Injected%3A%201"},
                     JobIdCase{"Empty", "", ""}),
-    [](const testing::TestParamInfo<JobIdCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST_F(ServiceClient, EndCupsJobWritesTheExitCodeInDecimal) {
   StartService();

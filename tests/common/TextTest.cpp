@@ -1,12 +1,14 @@
 // The containment tests that decide which jobs and events are the agent's.
 #include <gmock/gmock.h>
 
-#include <clocale>
+#include <cwctype>
 
+#include "SelectedLocale.h"
 #include "Text.h"
 
 using AgentUnix::Text::Contains;
 using AgentUnix::Text::ContainsIgnoreCase;
+using ZrkTest::SelectedLocale;
 
 namespace {
 
@@ -40,12 +42,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ContainmentCase{"PRINTER-MODIFIED", "printer-modified", true, false},
                       ContainmentCase{"printer-modifie", "printer-modified", false, false}));
 
+// The filter selects its environment's locale for the C library. A Turkish one folds 'i' to a
+// dotted capital and leaves it alone as a single byte; what matches must stay the same.
 TEST(ContainmentLocaleTest, FoldsTheSameWhateverLocaleTheProcessSelects) {
-  // A Turkish locale folds 'i' differently; the process locale must not matter.
-  std::setlocale(LC_ALL, "tr_TR.UTF-8");
+  const SelectedLocale turkish("tr_TR.UTF-8", SelectedLocale::For::CLibrary);
+  ASSERT_TRUE(turkish.Selected()) << "no tr_TR.UTF-8 locale: " << turkish.WhyNot();
+  // Asked through towctrans, which the compiler does not fold with the classic locale's rules.
+  ASSERT_EQ(std::towctrans(L'i', std::wctrans("toupper")), static_cast<std::wint_t>(0x130))
+      << "the Turkish folding is in force";
+
   EXPECT_TRUE(ContainsIgnoreCase("PRINTER-ADDED", "printer-added"));
+  EXPECT_TRUE(ContainsIgnoreCase("media=A4 Zrk-Already-Processed=true", "zrk-already-processed"));
   EXPECT_FALSE(ContainsIgnoreCase("PR\xC4\xB0NTER-ADDED", "printer-added"));
-  std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

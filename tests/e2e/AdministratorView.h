@@ -8,6 +8,7 @@
 #include "CupsScheduler.h"
 #include "PdfContent.h"
 #include "PrintServerTest.h"
+#include "SamplePdf.h"
 
 namespace ZrkTest {
 

@@ -12,8 +12,11 @@
 
 #include "AdministratorView.h"
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PdfContent.h"
+#include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;

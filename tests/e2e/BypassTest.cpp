@@ -8,6 +8,7 @@
 #include "PdfContent.h"
 #include "PrintServer.h"
 #include "PrintServerTest.h"
+#include "SamplePdf.h"
 
 using namespace ZrkTest;
 using ::testing::HasSubstr;

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PdfContent.h"
 #include "PrintServer.h"
 #include "PrintServerTest.h"
+#include "RowName.h"
+#include "SamplePdf.h"
 
 using namespace ZrkTest;
 using ::testing::AllOf;
@@ -97,7 +100,7 @@ TEST_P(ConversionTest, ReachesThePrinterAsThePdfTheServiceWasGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ConversionTest, ::testing::ValuesIn(Conversions()),
-                         [](const ::testing::TestParamInfo<Conversion>& test) { return test.param.name; });
+                         ZrkTest::RowName());
 
 using QueueTest = PrintServerTest;
 

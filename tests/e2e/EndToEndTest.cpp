@@ -11,9 +11,13 @@
 #include <thread>
 
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PdfContent.h"
 #include "PrintServer.h"
 #include "PrintServerTest.h"
+#include "RunningProcesses.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -45,7 +49,7 @@ TEST_F(EndToEndTest, PdfJobThatGoesOnReachesThePrinterAsTheServiceSawIt) {
   ExpectTheSamplePrinted(server.Printed(job), "zrk end to end");
   const auto billing = server.agent.RequestsTo(billingExistsApi);
   ASSERT_EQ(billing.size(), 1u);
-  EXPECT_EQ(billing[0].target, "/api/v1/BillingExists?jobId=" + std::to_string(job));
+  EXPECT_EQ(billing[0].target, std::string(billingExistsApi) + "?jobId=" + std::to_string(job));
   const auto reports = server.agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u);
   const std::string& document = reports[0].body;
@@ -67,15 +71,15 @@ TEST_F(EndToEndTest, HeldBackJobCancelledDuringTheWaitEndsAtOnce) {
   const int job = server.Print("Office", pdfFile);
   ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
   std::this_thread::sleep_for(500ms);  // the filter is in its wait now
-  ASSERT_FALSE(RunningFilters().empty());
+  ASSERT_FALSE(RunningProcesses("zrk-filter").empty());
 
   const auto cancelled = std::chrono::steady_clock::now();
   ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(job)}).exitStatus, 0);
-  while (!RunningFilters().empty() && std::chrono::steady_clock::now() - cancelled < 5s) {
+  while (!RunningProcesses("zrk-filter").empty() && std::chrono::steady_clock::now() - cancelled < 5s) {
     std::this_thread::sleep_for(20ms);
   }
 
-  EXPECT_TRUE(RunningFilters().empty());
+  EXPECT_TRUE(RunningProcesses("zrk-filter").empty());
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 3s) << "the filter ends at once";
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.Printed(job).value_or(""), ::testing::IsEmpty());

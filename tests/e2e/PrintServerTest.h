@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "JobDocumentMember.h"
 #include "PrintServer.h"
 
 namespace ZrkTest {

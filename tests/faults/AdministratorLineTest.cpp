@@ -14,11 +14,15 @@
 #include <optional>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
 #include "Files.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RawService.h"
+#include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 #include "Strace.h"
 
 using namespace ZrkTest;
@@ -27,8 +31,6 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
 const std::string backup = BackupPath("42");
 const std::string alert = "zrk-service-unreachable-warning";
 
@@ -46,8 +48,8 @@ struct RoadRun {
   AgentStandIn& Agent() {
     if (!agent) {
       agent.emplace();
-      agent->SetAnswer(billingExists, Answer::Status(404));
-      agent->SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+      agent->SetAnswer(billingExistsApi, Answer::Status(404));
+      agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     }
     return *agent;
   }
@@ -82,7 +84,7 @@ const Road roads[] = {
       "STATE: +" + alert},
      0},
     {"ServiceGoneBeforeTheReport",
-     [](RoadRun& run) { run.Agent().SetAnswer(cupsJob, Answer::CloseConnection()); },
+     [](RoadRun& run) { run.Agent().SetAnswer(cupsJobApi, Answer::CloseConnection()); },
      {"WARNING: Job 42 on Office is printed without the service's decision: the print agent service at "
       "127.0.0.1:56564 closed the connection without answering",
       "STATE: +" + alert},
@@ -97,7 +99,7 @@ const Road roads[] = {
      0},
     {"ReportAnswerWithoutADecision",
      [](RoadRun& run) {
-       run.Agent().SetAnswer(cupsJob, Answer::Json(R"({"Result":{"Cancel":false}})"));
+       run.Agent().SetAnswer(cupsJobApi, Answer::Json(R"({"Result":{"Cancel":false}})"));
        run.stopWhenHeld = true;
      },
      {"ERROR: Job 42 on Office is held back: the print agent service at 127.0.0.1:56564 sent an answer that cannot "
@@ -132,13 +134,13 @@ const Road roads[] = {
      0},
     // --- The hold-back that nobody ends ---------------------------------------------------
     {"HeldBackAndNotCancelled",
-     [](RoadRun& run) { run.Agent().SetAnswer(cupsJob, Answer::Json(R"({"Cancel":true})")); },
+     [](RoadRun& run) { run.Agent().SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})")); },
      {"ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within 10 s; its backup stays at " +
       backup + " until CUPS starts again"},
      1},
     {"HeldBackWithoutABackupAndNotCancelled",
      [](RoadRun& run) {
-       run.Agent().SetAnswer(cupsJob, Answer::Status(403));
+       run.Agent().SetAnswer(cupsJobApi, Answer::Status(403));
        EXPECT_EQ(rmdir(spoolTmpFolder), 0);
      },
      {"WARNING: Job 42 on Office is reported without a backup: " + backup +
@@ -228,7 +230,7 @@ const Road roads[] = {
     {"BackupCannotBeRemoved",
      [](RoadRun& run) {
        run.Agent().OnRequest([](const ReceivedRequest& request) {
-         if (request.path == cupsJob) MakeReadOnly(spoolTmpFolder);
+         if (request.path == cupsJobApi) MakeReadOnly(spoolTmpFolder);
        });
      },
      {"WARNING: Job 42 on Office leaves its backup behind: " + backup + " cannot be removed: Read-only file system"},
@@ -253,20 +255,20 @@ const Road roads[] = {
      0},
     {"HeldBackAndCancelled",
      [](RoadRun& run) {
-       run.Agent().SetAnswer(cupsJob, Answer::Status(500));
+       run.Agent().SetAnswer(cupsJobApi, Answer::Status(500));
        run.stopWhenHeld = true;
      },
      {},
      -1},
-    {"KnownJob", [](RoadRun& run) { run.Agent().SetAnswer(billingExists, Answer::Status(200)); }, {}, 0},
+    {"KnownJob", [](RoadRun& run) { run.Agent().SetAnswer(billingExistsApi, Answer::Status(200)); }, {}, 0},
     {"AnswersThatTakeTheirTime",
      [](RoadRun& run) {
        Answer known = Answer::Status(404);
        known.delay = 2s;
        Answer goOn = Answer::Json(R"({"Cancel":false})");
        goOn.delay = 2s;
-       run.Agent().SetAnswer(billingExists, known);
-       run.Agent().SetAnswer(cupsJob, goOn);
+       run.Agent().SetAnswer(billingExistsApi, known);
+       run.Agent().SetAnswer(cupsJobApi, goOn);
      },
      {},
      0},
@@ -309,6 +311,6 @@ TEST_P(AdministratorLineTest, TellsWhatBecameOfTheJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, AdministratorLineTest, ::testing::ValuesIn(roads),
-                         [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
+                         ZrkTest::RowName());
 
 }  // namespace

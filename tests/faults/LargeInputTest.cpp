@@ -16,10 +16,13 @@
 #include <stdexcept>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
 #include "Files.h"
-#include "OutputReaderRun.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "OutputReader.h"
+#include "ProductConstants.h"
+#include "RowName.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -28,7 +31,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const cupsJob = "/api/v1/CupsJob";
 constexpr std::uint64_t twoGiB = std::uint64_t{1} << 31;
 
 struct Mark {
@@ -135,18 +137,18 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   job.inputFile = ScratchFolder() + "/d00042-001";
   sparse.WriteTo(*job.inputFile);
   AgentStandIn agent;
-  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+  agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   std::mutex mutex;
   bool backupWhole = false;
   agent.OnRequest([&](const ReceivedRequest& request) {
-    if (request.path != cupsJob) return;
+    if (request.path != cupsJobApi) return;
     std::lock_guard<std::mutex> lock(mutex);
     backupWhole = FileHolds(BackupPath(job.jobId), sparse) && Permissions(BackupPath(job.jobId)) == 0660u;
   });
 
   OutputSeen output;
-  const ReaderRunResult result =
+  const ProcessResult result =
       RunWithOutputReader(job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, OutputTo::Pipe, 120s);
 
   EXPECT_EQ(result.signal, 0);
@@ -155,7 +157,7 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   EXPECT_EQ(output.firstDifference, std::nullopt) << "the job changed on its way through";
   EXPECT_TRUE(HasLogLine(result.errors, "debug", result.pid, row.line)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
-  const auto reports = agent.RequestsTo(cupsJob);
+  const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), row.reported ? 1u : 0u);
   if (row.reported) {
     EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":"\/var\/spool\/cups\/tmp\/tmp-zrk-job-42")"));
@@ -166,6 +168,6 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, LargeInputTest, ::testing::ValuesIn(largeInputCases),
-                         [](const ::testing::TestParamInfo<LargeInputCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

@@ -14,11 +14,15 @@
 #include <tuple>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
 #include "Files.h"
-#include "OutputReaderRun.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "OutputReader.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
+#include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -26,25 +30,35 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr std::size_t chunkSize = 25165824;
-
 // --- A slow reader gets every byte -----------------------------------------------------------
 
 enum class Input { Pipe, NamedFile };
 
-const std::size_t smallJob = 10;
-const std::size_t jobOfSomePages = 30000;  // more than a page, half of what the smallest pipe holds
-const std::size_t largeJob = 2 * chunkSize + 1000;
+// The three tables of the write-out: every job size from every input to every output.
+struct JobSize {
+  const char* name;
+  std::size_t bytes;
+};
+struct JobInput {
+  const char* name;
+  Input input;
+};
+struct JobOutput {
+  const char* name;
+  OutputTo output;
+};
+void PrintTo(const JobSize& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const JobInput& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const JobOutput& row, std::ostream* out) { *out << row.name; }
 
-void PrintTo(Input input, std::ostream* out) { *out << (input == Input::Pipe ? "Pipe" : "NamedFile"); }
+const JobSize jobSizes[] = {{"SmallJob", 10},
+                            // more than a page, half of what the smallest pipe holds
+                            {"SomePagesJob", 30000},
+                            {"LargeJob", 2 * chunkSize + 1000}};
+const JobInput jobInputs[] = {{"FromPipe", Input::Pipe}, {"FromNamedFile", Input::NamedFile}};
+const JobOutput jobOutputs[] = {{"ToPipe", OutputTo::Pipe}, {"ToSocket", OutputTo::Socket}, {"ToFile", OutputTo::File}};
 
-using WriteOutCase = std::tuple<Input, std::size_t, OutputTo>;
-
-std::string CaseName(const ::testing::TestParamInfo<WriteOutCase>& info) {
-  const auto [input, size, output] = info.param;
-  const char* const sizes = size == smallJob ? "Small" : size == jobOfSomePages ? "SomePages" : "Large";
-  return std::string(sizes) + "JobFrom" + ::testing::PrintToString(input) + "To" + ::testing::PrintToString(output);
-}
+using WriteOutCase = std::tuple<JobSize, JobInput, JobOutput>;
 
 // What a slow reader took: all of it, and how much of it only after the filter had ended.
 struct SlowlyRead {
@@ -87,7 +101,9 @@ std::string ReadAll(int fd) {
 class WriteOutTest : public ::testing::TestWithParam<WriteOutCase> {};
 
 TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
-  const auto [input, size, output] = GetParam();
+  const std::size_t size = std::get<JobSize>(GetParam()).bytes;
+  const Input input = std::get<JobInput>(GetParam()).input;
+  const OutputTo output = std::get<JobOutput>(GetParam()).output;
   FilterJob job;
   job.deviceUri = "socket://printer.invalid";  // not the agent's: passed on at once
   const std::string data = RandomJobData(size);
@@ -99,7 +115,7 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
   }
 
   SlowlyRead taken;
-  const ReaderRunResult result = RunWithOutputReader(
+  const ProcessResult result = RunWithOutputReader(
       job.Spec(),
       [&](int fd) { taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output); },
       output);
@@ -116,10 +132,9 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, WriteOutTest,
-                         ::testing::Combine(::testing::Values(Input::Pipe, Input::NamedFile),
-                                            ::testing::Values(smallJob, jobOfSomePages, largeJob),
-                                            ::testing::Values(OutputTo::Pipe, OutputTo::Socket, OutputTo::File)),
-                         CaseName);
+                         ::testing::Combine(::testing::ValuesIn(jobSizes), ::testing::ValuesIn(jobInputs),
+                                            ::testing::ValuesIn(jobOutputs)),
+                         ZrkTest::RowName());
 
 // --- A reader that goes away -----------------------------------------------------------------
 
@@ -164,8 +179,8 @@ class OutputFaultTest : public ::testing::TestWithParam<OutputFaultCase> {};
 TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   const OutputFaultCase& row = GetParam();
   AgentStandIn agent;
-  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-  agent.SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+  agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   FilterJob job;
   if (!row.agentsJob) job.deviceUri = "socket://printer.invalid";
   // Two full chunks and a part of a third: the reader may go away in any of them.
@@ -175,7 +190,7 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   WriteFile(*spec.inputFile, job.data);
 
   std::string taken;
-  const ReaderRunResult result =
+  const ProcessResult result =
       RunWithOutputReader(spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); }, row.output);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
@@ -184,11 +199,11 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   EXPECT_TRUE(taken == job.data.substr(0, taken.size())) << "the reader did not get the job's start";
   EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.error)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
-  EXPECT_EQ(agent.RequestsTo("/api/v1/CupsJob").size(), row.agentsJob ? 1u : 0u);
+  EXPECT_EQ(agent.RequestsTo(cupsJobApi).size(), row.agentsJob ? 1u : 0u);
   EXPECT_THAT(SpoolFiles(), IsEmpty()) << "the backup went before the write-out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, OutputFaultTest, ::testing::ValuesIn(outputFaultCases),
-                         [](const ::testing::TestParamInfo<OutputFaultCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

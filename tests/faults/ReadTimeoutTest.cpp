@@ -9,10 +9,14 @@
 #include <chrono>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
+#include "Files.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RequestWatch.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -21,13 +25,11 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
-
 // The whole line of the question; the report's line up to the job document it carries.
 std::string RequestLine(const std::string& path, pid_t pid) {
-  return path == billingExists ? DebugLine(pid, " GET /api/v1/BillingExists?jobId=42")
-                               : "[ZRK][debug] " + std::to_string(pid) + R"( POST /api/v1/CupsJob: {"JobId":"42",)";
+  return path == billingExistsApi
+             ? DebugLine(pid, std::string(" GET ") + billingExistsApi + "?jobId=42")
+             : "[ZRK][debug] " + std::to_string(pid) + " POST " + cupsJobApi + R"(: {"JobId":"42",)";
 }
 
 Answer After(std::chrono::milliseconds delay, Answer answer) {
@@ -43,7 +45,7 @@ class ReadTimeoutTest : public ::testing::Test {
  protected:
   ReadTimeoutTest() : watch(agent, RequestLine) {
     job.data = SamplePdf() + RandomJobData(1 << 20);
-    agent.SetAnswer(billingExists, Answer::Status(404));
+    agent.SetAnswer(billingExistsApi, Answer::Status(404));
   }
 
   void ExpectEachRequestLoggedFirst(std::size_t count) {
@@ -59,7 +61,7 @@ class ReadTimeoutTest : public ::testing::Test {
 
 // A person may take their time to approve a job: an answer after 35 s still decides it.
 TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
-  agent.SetAnswer(cupsJob, After(35s, Answer::Json(R"({"Cancel":true})")));
+  agent.SetAnswer(cupsJobApi, After(35s, Answer::Json(R"({"Cancel":true})")));
   Child child(job.Spec());
   watch.Watch(child);
 
@@ -80,7 +82,7 @@ TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
 
 // The known-job question waits for an answer up to 30 s: one after 25 s is taken.
 TEST_F(ReadTimeoutTest, KnownJobAnswerAfter25SecondsIsTaken) {
-  agent.SetAnswer(billingExists, After(25s, Answer::Status(200)));
+  agent.SetAnswer(billingExistsApi, After(25s, Answer::Status(200)));
   Child child(job.Spec());
   watch.Watch(child);
   const ProcessResult result = child.Wait(120s);
@@ -97,7 +99,7 @@ TEST_F(ReadTimeoutTest, KnownJobAnswerAfter25SecondsIsTaken) {
 // A service that takes the question and never answers is given up after 30 s; the job passes,
 // and the administrator is told it went unreported and why.
 TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestion) {
-  agent.SetAnswer(billingExists, Answer::Silence());
+  agent.SetAnswer(billingExistsApi, Answer::Silence());
   Child child(job.Spec());
   watch.Watch(child);
   const std::string givenUp = ErrorLine(child.Pid(), " Failed to process job. BillingExists error: 4");
@@ -114,7 +116,7 @@ TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestio
               ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
                                           "service at 127.0.0.1:56564 did not answer within 30 s"),
                           CupsStateLine("+zrk-service-unreachable-warning")));
-  EXPECT_TRUE(agent.RequestsTo(cupsJob).empty());
+  EXPECT_TRUE(agent.RequestsTo(cupsJobApi).empty());
   ExpectEachRequestLoggedFirst(1);
   const double waited = SecondsBetween(watch.Requests()[0].at, endedAt);
   EXPECT_GE(waited, 29.5);

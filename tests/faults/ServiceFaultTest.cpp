@@ -15,12 +15,17 @@
 
 #include "AgentStandIn.h"
 #include "Compression.h"
-#include "PeakMemory.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
 #include "Files.h"
+#include "FileSnapshot.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "PeakMemory.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RawService.h"
+#include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -29,8 +34,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
 constexpr std::size_t hugeBodySize = 64u << 20;
 // What the filter may hold beyond the job itself: the program, the libraries and at most one
 // answer of the service (1 MiB) with its log line. Sanitizers keep freed memory aside for a while.
@@ -228,10 +231,10 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
   void StartService(const ServiceFaultCase& row) {
     if (row.service == Service::StandIn) {
       standIn_.emplace();
-      standIn_->SetAnswer(billingExists, row.billing());
-      standIn_->SetAnswer(cupsJob, row.cupsJob());
+      standIn_->SetAnswer(billingExistsApi, row.billing());
+      standIn_->SetAnswer(cupsJobApi, row.cupsJob());
       standIn_->OnRequest([this](const ReceivedRequest& request) {
-        if (request.path == cupsJob) NoteReport();
+        if (request.path == cupsJobApi) NoteReport();
       });
     } else if (row.service == Service::Raw) {
       // The job report is the second connection, after the question whether the job is known.
@@ -244,7 +247,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
   void NoteReport() {
     std::lock_guard<std::mutex> lock(mutex_);
     reported_ = true;
-    backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
+    backupSeen_ = FileSnapshot::Of(BackupPath(job.jobId));
   }
 
   bool Reported() {
@@ -252,7 +255,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
     return reported_;
   }
 
-  FileSeen BackupSeen() {
+  FileSnapshot BackupSeen() {
     std::lock_guard<std::mutex> lock(mutex_);
     return backupSeen_;
   }
@@ -267,8 +270,8 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
 
   void ExpectReportedWithItsBackup() {
     ASSERT_TRUE(Reported());
-    const FileSeen backup = BackupSeen();
-    EXPECT_TRUE(backup.exists);
+    const FileSnapshot backup = BackupSeen();
+    EXPECT_TRUE(backup.Exists());
     EXPECT_EQ(backup.mode, 0660u);
     EXPECT_TRUE(backup.content == job.data) << "the backup was not the whole job";
   }
@@ -288,7 +291,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
   std::optional<RawService> raw_;
   std::mutex mutex_;
   bool reported_ = false;
-  FileSeen backupSeen_;
+  FileSnapshot backupSeen_;
 };
 
 TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
@@ -330,25 +333,33 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(serviceFaultCases),
-                         [](const ::testing::TestParamInfo<ServiceFaultCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 // The scheduler stops a held-back job's filter while it waits: it ends by that signal at once,
 // not by the end of its wait, and the backup stays for the service.
-class HoldBackSignalTest : public ::testing::TestWithParam<int> {};
+struct StopSignal {
+  const char* name;
+  int signal;
+};
+void PrintTo(const StopSignal& row, std::ostream* out) { *out << row.name; }
+
+class HoldBackSignalTest : public ::testing::TestWithParam<StopSignal> {};
 
 TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   FilterJob job;
   job.data = SamplePdf() + RandomJobData(1 << 20);
   AgentStandIn agent;
-  agent.SetAnswer(billingExists, NotKnown());
-  agent.SetAnswer(cupsJob, HoldBack());
+  agent.SetAnswer(billingExistsApi, NotKnown());
+  agent.SetAnswer(cupsJobApi, HoldBack());
   Child child(job.Spec());
   ASSERT_TRUE(child.WaitForErrors(DebugLine(child.Pid(), " Job canceled. Waiting for sigkill/sigterm signal"), 10s));
 
-  child.Signal(GetParam());
+  const auto signalled = std::chrono::steady_clock::now();
+  child.Signal(GetParam().signal);
   const ProcessResult result = child.Wait();
 
-  EXPECT_EQ(result.signal, GetParam());
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s) << "the wait ends at once";
+  EXPECT_EQ(result.signal, GetParam().signal);
   EXPECT_EQ(result.exitStatus, -1);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
@@ -357,9 +368,8 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scheduler, HoldBackSignalTest, ::testing::Values(SIGTERM, SIGKILL),
-                         [](const ::testing::TestParamInfo<int>& signal) {
-                           return signal.param == SIGTERM ? "SIGTERM" : "SIGKILL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Scheduler, HoldBackSignalTest,
+                         ::testing::Values(StopSignal{"SIGTERM", SIGTERM}, StopSignal{"SIGKILL", SIGKILL}),
+                         ZrkTest::RowName());
 
 }  // namespace

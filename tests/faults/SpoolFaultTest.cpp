@@ -9,10 +9,15 @@
 #include <mutex>
 
 #include "AgentStandIn.h"
-#include "FaultMatrix.h"
-#include "FilterRun.h"
 #include "Files.h"
+#include "FileSnapshot.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
+#include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using ::testing::HasSubstr;
@@ -20,13 +25,12 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const cupsJob = "/api/v1/CupsJob";
-
 enum class Spool {
   Missing,
   NotWritableForTheFilter,  // a folder of root's, mode 0755, and the filter runs as nobody
   ReadOnly,                 // a read-only mount, which even root cannot write
   NoFileLeft,               // a file system without a free inode: no file can be made
+  FullInTheFirstChunk,      // room for a part of the job's first chunk
   FullAfterTheFirstChunk,   // room for the first chunk of the job and part of the second
 };
 
@@ -43,21 +47,20 @@ const SpoolFaultCase spoolFaultCases[] = {
     {"NotWritableForTheFilter", Spool::NotWritableForTheFilter, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"ReadOnly", Spool::ReadOnly, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"NoFileLeft", Spool::NoFileLeft, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"FullInTheFirstChunk", Spool::FullInTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
 };
-
-constexpr std::size_t chunkSize = 25165824;
 
 class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
  protected:
   SpoolFaultTest() {
     job.data = SamplePdf() + RandomJobData(1 << 20);
-    agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-    agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+    agent.SetAnswer(billingExistsApi, Answer::Status(404));
+    agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     agent.OnRequest([this](const ReceivedRequest& request) {
-      if (request.path != cupsJob) return;
+      if (request.path != cupsJobApi) return;
       std::lock_guard<std::mutex> lock(mutex_);
-      backupSeen_ = FileSeen::Of(BackupPath(job.jobId));
+      backupSeen_ = FileSnapshot::Of(BackupPath(job.jobId));
     });
   }
 
@@ -78,6 +81,9 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
         break;
       case Spool::NoFileLeft:
         EXPECT_EQ(mount("zrk-no-inode", spoolTmpFolder, "tmpfs", 0, "size=1m,nr_inodes=1,mode=1777"), 0);
+        break;
+      case Spool::FullInTheFirstChunk:
+        EXPECT_EQ(mount("zrk-full", spoolTmpFolder, "tmpfs", 0, "size=64k,mode=1777"), 0);
         break;
       case Spool::FullAfterTheFirstChunk:
         // The job comes in a full chunk, a second of 6 MiB and the closing empty one; the
@@ -107,7 +113,7 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
     return ZrkTest::Run(AsNobody(check)).exitStatus == 0;
   }
 
-  FileSeen BackupSeen() {
+  FileSnapshot BackupSeen() {
     std::lock_guard<std::mutex> lock(mutex_);
     return backupSeen_;
   }
@@ -117,7 +123,7 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
 
  private:
   std::mutex mutex_;
-  FileSeen backupSeen_;
+  FileSnapshot backupSeen_;
 };
 
 TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
@@ -127,19 +133,18 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   }
   const ProcessSpec spec = Arrange(row.spool);
 
-  Child child(spec);
-  const ProcessResult result = child.Wait();
+  const ProcessResult result = ZrkTest::Run(spec);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(HasLogLine(result.errors, "error", child.Pid(), row.line)) << Abridged(result.errors);
+  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.line)) << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
-  const auto reports = agent.RequestsTo(cupsJob);
+  const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
   EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":""})"));
-  EXPECT_FALSE(BackupSeen().exists) << "no partial backup waits for the service";
+  EXPECT_FALSE(BackupSeen().Exists()) << "no partial backup waits for the service";
   EXPECT_THAT(SpoolFiles(), IsEmpty());
   EXPECT_EQ(Exists(spoolTmpFolder), row.spool != Spool::Missing) << "the filter makes no folder";
 }
@@ -151,33 +156,32 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
   FilterJob job;
   job.data = SamplePdf() + RandomJobData(1 << 20);
   AgentStandIn agent;
-  agent.SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+  agent.SetAnswer(billingExistsApi, Answer::Status(404));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   agent.OnRequest([](const ReceivedRequest& request) {
-    if (request.path != cupsJob) return;
+    if (request.path != cupsJobApi) return;
     EXPECT_EQ(mount(spoolTmpFolder, spoolTmpFolder, nullptr, MS_BIND, nullptr), 0);
     EXPECT_EQ(mount(nullptr, spoolTmpFolder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
   });
 
-  Child child(job.Spec());
-  const ProcessResult result = child.Wait();
+  const ProcessResult result = ZrkTest::Run(job.Spec());
   umount(spoolTmpFolder);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  const std::string report = DebugLine(child.Pid(), " CupsJob status: 200") +
-                             DebugLine(child.Pid(), R"( CupsJob Response: {"Cancel":false})");
   EXPECT_THAT(result.errors,
-              ::testing::EndsWith(report +
-                                  ErrorLine(child.Pid(), " Failed to remove file " + BackupPath("42") +
-                                                             ": Read-only file system") +
-                                  CupsWarningLine("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
-                                                  " cannot be removed: Read-only file system")));
+              ::testing::EndsWith(ExpectedLog(result.pid)
+                                      .Debug(" CupsJob status: 200")
+                                      .Debug(R"( CupsJob Response: {"Cancel":false})")
+                                      .Error(" Failed to remove file " + BackupPath("42") + ": Read-only file system")
+                                      .CupsWarning("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
+                                                   " cannot be removed: Read-only file system")
+                                      .Text()));
   EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
   EXPECT_THAT(SpoolFiles(), ::testing::ElementsAre("tmp-zrk-job-42"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Spool, SpoolFaultTest, ::testing::ValuesIn(spoolFaultCases),
-                         [](const ::testing::TestParamInfo<SpoolFaultCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

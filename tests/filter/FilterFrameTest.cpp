@@ -1,21 +1,19 @@
 // The frame of zrk-filter, run as the scheduler runs it: the argument count, the intake from
 // standard input or a named file, refused input, and the write-out of the job data.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <vector>
 
-#include "FilterRun.h"
 #include "Files.h"
+#include "FilledFifo.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
 #include "RandomJobData.h"
+#include "RowName.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -26,72 +24,27 @@ using ::testing::Not;
 
 namespace {
 
-constexpr std::size_t chunkSize = 25165824;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line + "\n");
-  return lines;
-}
-
-// A named pipe that already holds bytes and has a writer (this object), so a reader that
-// opens it does not wait; after the run it tells which bytes nobody read.
-class FilledPipe {
- public:
-  FilledPipe(const std::string& path, const std::string& bytes) : path_(path) {
-    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo: " + std::string(std::strerror(errno)));
-    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      throw std::runtime_error("cannot fill " + path);
-    }
-  }
-  ~FilledPipe() {
-    close(fd_);
-    unlink(path_.c_str());
-  }
-  FilledPipe(const FilledPipe&) = delete;
-  FilledPipe& operator=(const FilledPipe&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string Unread() const {
-    std::string bytes;
-    char block[4096];
-    for (ssize_t n; (n = read(fd_, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
-    return bytes;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 class FilterFrameTest : public ::testing::Test {
  protected:
   FilterFrameTest() {
     job.deviceUri = "socket://printer.invalid";  // not the agent's: the frame alone decides
   }
 
-  ProcessResult RunFilter(ProcessSpec spec) {
-    Child child(spec);
-    pid = child.Pid();
-    return child.Wait(30s);
-  }
+  static ProcessResult RunFilter(const ProcessSpec& spec) { return ZrkTest::Run(spec, 30s); }
   ProcessResult RunFilter() { return RunFilter(job.Spec()); }
 
   // Standard input is a pipe holding bytes the filter must leave alone.
   ProcessResult RunWithUnreadStdin(ProcessSpec spec, std::string* unread) {
-    FilledPipe stdinPipe(ScratchFolder() + "/stdin", "stdin data that stays unread");
+    FilledFifo stdinPipe(ScratchFolder() + "/stdin", "stdin data that stays unread");
     spec.inputFile = stdinPipe.Path();
     ProcessResult result = RunFilter(spec);
-    *unread = stdinPipe.Unread();
+    *unread = stdinPipe.TakeUnread();
     return result;
   }
 
   std::string Scratch(const std::string& name) const { return ScratchFolder() + "/" + name; }
 
   FilterJob job;
-  int pid = 0;
 };
 
 // --- Refused runs: exactly these log lines, nothing on standard output ---------------------
@@ -166,7 +119,7 @@ class RefusedRunTest : public FilterFrameTest, public ::testing::WithParamInterf
     }
   }
 
-  std::optional<FilledPipe> namedPipe_;
+  std::optional<FilledFifo> namedPipe_;
 };
 
 TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
@@ -190,8 +143,8 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
   }
 
   std::vector<std::string> expected;
-  if (row.started) expected.push_back(DebugLine(pid, " Starting zrk-filter"));
-  expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(pid)), "{}", named) + "\n");
+  if (row.started) expected.push_back(DebugLine(result.pid, " Starting zrk-filter"));
+  expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(result.pid)), "{}", named) + "\n");
   expected.push_back(Replace(row.cupsLine, "{}", named) + "\n");
   EXPECT_THAT(Lines(result.errors), ElementsAreArray(expected));
   EXPECT_EQ(result.exitStatus, row.exitStatus);
@@ -202,34 +155,39 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases),
-                         [](const ::testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 // --- Jobs that pass through ----------------------------------------------------------------
 
-void ExpectStartedWithoutErrors(const std::string& errors, int pid) {
-  EXPECT_EQ(errors.rfind(DebugLine(pid, " Starting zrk-filter"), 0), 0u) << errors;
-  EXPECT_THAT(errors, Not(HasSubstr("[ZRK][error]")));
-  EXPECT_THAT(CupsLines(errors), IsEmpty()) << "nothing for the administrator when all went well";
+void ExpectStartedWithoutErrors(const ProcessResult& result) {
+  EXPECT_EQ(result.errors.rfind(DebugLine(result.pid, " Starting zrk-filter"), 0), 0u) << result.errors;
+  EXPECT_THAT(result.errors, Not(HasSubstr("[ZRK][error]")));
+  EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "nothing for the administrator when all went well";
 }
 
-class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<std::size_t> {};
+struct JobSize {
+  const char* name;
+  std::size_t bytes;
+};
+void PrintTo(const JobSize& row, std::ostream* out) { *out << row.name; }
+
+class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<JobSize> {};
 
 TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
-  job.data = RandomJobData(GetParam());
+  job.data = RandomJobData(GetParam().bytes);
 
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
   EXPECT_TRUE(result.output == job.data) << "the job data changed on its way through";
-  ExpectStartedWithoutErrors(result.errors, pid);
+  ExpectStartedWithoutErrors(result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, StdinPassThroughTest,
-                         ::testing::Values(std::size_t{1}, chunkSize - 1, chunkSize, chunkSize + 1),
-                         [](const ::testing::TestParamInfo<std::size_t>& size) {
-                           return "Bytes" + std::to_string(size.param);
-                         });
+                         ::testing::Values(JobSize{"OneByte", 1}, JobSize{"OneByteShortOfAChunk", chunkSize - 1},
+                                           JobSize{"OneChunk", chunkSize}, JobSize{"OneByteBeyondAChunk", chunkSize + 1}),
+                         ZrkTest::RowName());
 
 TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {
   const std::string content = RandomJobData(1000);
@@ -242,7 +200,7 @@ TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == content) << "the named file's bytes changed on their way through";
   EXPECT_EQ(unread, "stdin data that stays unread");
-  ExpectStartedWithoutErrors(result.errors, pid);
+  ExpectStartedWithoutErrors(result);
 }
 
 TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
@@ -256,9 +214,9 @@ TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
   EXPECT_EQ(result.exitStatus, 1);
   const std::vector<std::string> lines = Lines(result.errors);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), DebugLine(pid, " Starting zrk-filter"));
+  EXPECT_EQ(lines.front(), DebugLine(result.pid, " Starting zrk-filter"));
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], ErrorLine(pid, " Failed to write job data: Broken pipe")) << "one error";
+  EXPECT_EQ(lines[lines.size() - 2], ErrorLine(result.pid, " Failed to write job data: Broken pipe")) << "one error";
   EXPECT_EQ(lines.back(), CupsErrorLine("Job 42 on Office stops: its data cannot be passed on to the next filter: "
                                         "Broken pipe"))
       << "then the administrator's line, then the end";

@@ -25,18 +25,21 @@
 #include <thread>
 #include <vector>
 
+#include "ChunkWriter.h"
 #include "CUPSMonitor.h"
 #include "Files.h"
 #include "RandomJobData.h"
+#include "RowName.h"
 #include "StdIn.h"
 #include "StdOut.h"
-#include "ChunkWriter.h"
 
 using namespace AgentUnix;
 using ::testing::ElementsAreArray;
 
 namespace {
 
+// The intake reads standard input in chunks of 24 MiB; the other tests take the size from the
+// product, this one states it.
 constexpr std::size_t chunkSize = 25165824;
 
 std::vector<std::size_t> ChunkSizes(const MultiPartBuffer& buffer) {
@@ -110,11 +113,12 @@ std::thread FeedInPieces(Pipe& pipe, const std::string& bytes) {
 }
 
 struct ChunkCase {
+  const char* name;
   std::size_t inputSize;
   std::vector<std::size_t> chunkSizes;
 };
 
-void PrintTo(const ChunkCase& row, std::ostream* out) { *out << row.inputSize << " bytes"; }
+void PrintTo(const ChunkCase& row, std::ostream* out) { *out << row.name; }
 
 class ReadStdInTest : public ::testing::TestWithParam<ChunkCase> {};
 
@@ -136,13 +140,11 @@ TEST_P(ReadStdInTest, CutsTheInputIntoChunksEndingWithAnEmptyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intake, ReadStdInTest,
-                         ::testing::Values(ChunkCase{0, {0}}, ChunkCase{10, {10, 0}},
-                                           ChunkCase{chunkSize, {chunkSize, 0}},
-                                           ChunkCase{chunkSize + 1, {chunkSize, 1, 0}},
-                                           ChunkCase{2 * chunkSize + 3, {chunkSize, chunkSize, 3, 0}}),
-                         [](const ::testing::TestParamInfo<ChunkCase>& row) {
-                           return "Bytes" + std::to_string(row.param.inputSize);
-                         });
+                         ::testing::Values(ChunkCase{"Bytes0", 0, {0}}, ChunkCase{"Bytes10", 10, {10, 0}},
+                                           ChunkCase{"Bytes25165824", chunkSize, {chunkSize, 0}},
+                                           ChunkCase{"Bytes25165825", chunkSize + 1, {chunkSize, 1, 0}},
+                                           ChunkCase{"Bytes50331651", 2 * chunkSize + 3, {chunkSize, chunkSize, 3, 0}}),
+                         ZrkTest::RowName());
 
 TEST(ReadStdIn, ReadErrorThrowsTheFilterException) {
   const int folder = open(ZrkTest::ScratchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -329,7 +331,7 @@ TEST_P(WriterTest, ReaderGoneGivesTheError) {
 INSTANTIATE_TEST_SUITE_P(WriteOut, WriterTest,
                          ::testing::Values(WriterCase{"WriteChunks", ToTheDescriptor},
                                            WriterCase{"WriteJobDataToAPipe", ToStandardOutput}),
-                         [](const ::testing::TestParamInfo<WriterCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 // Makes one system call fail with the error for the rest of this process's life.
 void RefuseSystemCall(int number, int error) {
@@ -411,6 +413,6 @@ INSTANTIATE_TEST_SUITE_P(WriteOut, WriteJobDataTest,
                          ::testing::Values(HandOverCase{"PagesHandedOver", 0},
                                            HandOverCase{"HandOverNotPermitted", EPERM},
                                            HandOverCase{"HandOverNotImplemented", ENOSYS}),
-                         [](const ::testing::TestParamInfo<HandOverCase>& row) { return row.param.name; });
+                         ZrkTest::RowName());
 
 }  // namespace

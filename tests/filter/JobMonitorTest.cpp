@@ -1,16 +1,19 @@
 // The filter's whole road for one job, run as the scheduler runs it, against the stand-in
 // agent service over real HTTP, in a private namespace with its own spool folder.
 #include <gmock/gmock.h>
-#include <signal.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <optional>
 
 #include "AgentStandIn.h"
-#include "FilterRun.h"
 #include "Files.h"
+#include "FileSnapshot.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
+#include "RowName.h"
+#include "SamplePdf.h"
+#include "SpoolFolder.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -19,44 +22,25 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const char* const billingExists = "/api/v1/BillingExists";
-const char* const cupsJob = "/api/v1/CupsJob";
-
-// What the backup looked like while the service was deciding.
-struct BackupSeen {
-  bool exists = false;
-  std::optional<mode_t> mode;
-  std::string content;
-};
-
 class JobMonitorTest : public ::testing::Test {
  protected:
   JobMonitorTest() {
     job.data = SamplePdf();
-    agent.SetAnswer(billingExists, Answer::Status(404));
-    agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":false})"));
+    agent.SetAnswer(billingExistsApi, Answer::Status(404));
+    agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
     agent.OnRequest([this](const ReceivedRequest& request) {
-      if (request.path == cupsJob) {
-        const std::string path = BackupPath(job.jobId);
-        backupSeen.exists = Exists(path);
-        backupSeen.mode = Permissions(path);
-        if (backupSeen.exists) backupSeen.content = ReadFile(path);
-      }
+      if (request.path == cupsJobApi) backupSeen = FileSnapshot::Of(BackupPath(job.jobId));
     });
   }
 
-  ProcessResult RunFilter() {
-    Child child(job.Spec());
-    pid = child.Pid();
-    return child.Wait();
-  }
+  ProcessResult RunFilter() const { return ZrkTest::Run(job.Spec()); }
 
   std::size_t CallsTo(const char* path) const { return agent.RequestsTo(path).size(); }
 
   FilterJob job;
   AgentStandIn agent;
-  BackupSeen backupSeen;
-  int pid = 0;
+  // What the backup looked like while the service was deciding.
+  FileSnapshot backupSeen;
 };
 
 TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
@@ -64,20 +48,20 @@ TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  ASSERT_EQ(CallsTo(billingExists), 1u);
-  EXPECT_EQ(agent.RequestsTo(billingExists)[0].target, "/api/v1/BillingExists?jobId=42");
-  ASSERT_EQ(CallsTo(cupsJob), 1u);
-  EXPECT_EQ(agent.RequestsTo(cupsJob)[0].body,
+  ASSERT_EQ(CallsTo(billingExistsApi), 1u);
+  EXPECT_EQ(agent.RequestsTo(billingExistsApi)[0].target, std::string(billingExistsApi) + "?jobId=42");
+  ASSERT_EQ(CallsTo(cupsJobApi), 1u);
+  EXPECT_EQ(agent.RequestsTo(cupsJobApi)[0].body,
             "{\"JobId\":\"42\",\"UserName\":\"alice\",\"JobTitle\":\"Report\",\"PrinterName\":\"Office\","
             "\"Copies\":\"1\",\"AdditionalOptions\":\"media=A4\",\"MonoPages\":\"0\",\"ColorPages\":\"0\","
             "\"Quality\":\"0\",\"PageWidth\":\"0\",\"PageHeight\":\"0\","
             "\"CupsPdfPath\":\"\\/var\\/spool\\/cups\\/tmp\\/tmp-zrk-job-42\"}\n");
-  EXPECT_TRUE(backupSeen.exists);
+  EXPECT_TRUE(backupSeen.Exists());
   EXPECT_EQ(backupSeen.mode, 0660u) << "under the scheduler's umask 077";
   EXPECT_EQ(backupSeen.content, job.data);
   EXPECT_FALSE(Exists(BackupPath("42"))) << "the backup is removed before the job goes on";
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " Starting zrk-filter")));
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " CupsJob status: 200")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " Starting zrk-filter")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " CupsJob status: 200")));
   EXPECT_THAT(result.errors, Not(HasSubstr("[ZRK][error]")));
 }
 
@@ -102,15 +86,15 @@ TEST_P(PassThroughTest, JobPassesUnchangedWithItsLine) {
   job.options = row.options;
   job.deviceUri = row.deviceUri;
   if (!row.pdf) job.data = "%!PS-Adobe-3.0\n%%Title: not a PDF %pdf- %PDF\n";
-  agent.SetAnswer(billingExists, Answer::Status(row.billingStatus));
+  agent.SetAnswer(billingExistsApi, Answer::Status(row.billingStatus));
 
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, row.line)));
-  EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
-  EXPECT_EQ(CallsTo(cupsJob), 0u);
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, row.line)));
+  EXPECT_EQ(CallsTo(billingExistsApi), row.billingCalls);
+  EXPECT_EQ(CallsTo(cupsJobApi), 0u);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
@@ -130,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassThroughCase{"NotAPdf", "media=A4", "zrk://office", false, 404, " Not a PDF, ignoring", 0},
         PassThroughCase{"KnownJob", "", "socket://10.0.0.5/zrk://queue", true, 200,
                         " Job is alredy being processed by ZRK Print Agent, ignoring", 1}),
-    [](const ::testing::TestParamInfo<PassThroughCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 // Failures on the way let the job pass unchanged; the service is told nothing more.
 struct FailureCase {
@@ -156,9 +140,9 @@ TEST_P(FailureTest, JobPassesWithTheFailureLogged) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, std::string(" Failed to process job. ") + row.reason)));
-  EXPECT_EQ(CallsTo(billingExists), row.billingCalls);
-  EXPECT_EQ(CallsTo(cupsJob), 0u);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, std::string(" Failed to process job. ") + row.reason)));
+  EXPECT_EQ(CallsTo(billingExistsApi), row.billingCalls);
+  EXPECT_EQ(CallsTo(cupsJobApi), 0u);
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
@@ -168,22 +152,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CopiesNotANumber", "abc", true, true, "stoi", 1},
                       FailureCase{"CopiesTooLarge", "2147483648", true, true, "stoi", 1},
                       FailureCase{"PrinterUnset", "abc", false, true, "basic_string::_M_construct null not valid", 1}),
-    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
-  agent.SetAnswer(cupsJob, Answer::CloseConnection());
+  agent.SetAnswer(cupsJobApi, Answer::CloseConnection());
 
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " CupsJob error: 4")));
-  EXPECT_TRUE(backupSeen.exists);
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " CupsJob error: 4")));
+  EXPECT_TRUE(backupSeen.Exists());
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
 TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
-  agent.SetAnswer(cupsJob, Answer::Json(R"({"Cancel":true})"));
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
   const auto start = std::chrono::steady_clock::now();
 
   const ProcessResult result = RunFilter();
@@ -191,29 +175,14 @@ TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 10s);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(pid, " Job canceled. Waiting for sigkill/sigterm signal")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " Job canceled. Waiting for sigkill/sigterm signal")));
   EXPECT_EQ(Permissions(BackupPath(job.jobId)), 0660u);
   EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data) << "the backup stays for the service";
 }
 
-TEST_F(JobMonitorTest, HeldBackJobEndsAtOnceWhenTheSchedulerStopsIt) {
-  agent.SetAnswer(cupsJob, Answer::Status(500));
-  Child child(job.Spec());
-  ASSERT_TRUE(child.WaitForErrors("Waiting for sigkill/sigterm signal", 10s));
-  const auto signalled = std::chrono::steady_clock::now();
-  child.Signal(SIGTERM);
-
-  const ProcessResult result = child.Wait();
-
-  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
-  EXPECT_EQ(result.signal, SIGTERM);
-  EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data);
-}
-
 TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
   job.data = SamplePdf();
-  job.data.resize(25165824 + 1000, 'x');  // a full chunk, part of another, and the closing one
+  job.data.resize(chunkSize + 1000, 'x');  // a full chunk, part of another, and the closing one
 
   const ProcessResult result = RunFilter();
 
@@ -236,20 +205,10 @@ TEST_F(JobMonitorTest, JobFromANamedFileIsBackedUpAndPassedThrough) {
   EXPECT_EQ(backupSeen.content, expected);
 }
 
-// When no complete backup can be made the job is still reported, with an empty path, and
-// passes; nothing of it is left in the spool folder, and nothing outside it is touched.
-TEST_F(JobMonitorTest, MissingSpoolFolderGivesAnEmptyPath) {
-  ASSERT_EQ(rmdir("/var/spool/cups/tmp"), 0);
-
-  const ProcessResult result = RunFilter();
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
-  ASSERT_EQ(CallsTo(cupsJob), 1u);
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
-}
-
+// What stands at the backup's path, or a job id that cannot name one: the job is still reported,
+// with an empty path, and passes; nothing outside the spool folder is touched. The spool folder
+// that cannot take the backup is the spool fault matrix's (tests/faults), the scheduler's stop
+// during the wait the service fault matrix's.
 TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   const std::string target = ScratchFolder() + "/victim";
   WriteFile(target, "precious");
@@ -258,9 +217,9 @@ TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_EQ(ReadFile(target), "precious");
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
   EXPECT_TRUE(Exists(BackupPath("42"))) << "the link is left alone, not removed";
 }
 
@@ -270,9 +229,9 @@ TEST_F(JobMonitorTest, JobIdWithASlashMakesNoFileAnywhere) {
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(pid) + " Error making PDF backup: "));
+  EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(result.pid) + " Error making PDF backup: "));
   EXPECT_FALSE(Exists("/etc/cups/x"));
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 TEST_F(JobMonitorTest, ExistingLongerBackupIsReplaced) {
@@ -282,19 +241,6 @@ TEST_F(JobMonitorTest, ExistingLongerBackupIsReplaced) {
 
   EXPECT_EQ(backupSeen.content, job.data);
   EXPECT_EQ(backupSeen.mode, 0660u);
-}
-
-TEST_F(JobMonitorTest, FullSpoolFolderLeavesNoTruncatedBackup) {
-  ASSERT_EQ(mount("zrk-full", "/var/spool/cups/tmp", "tmpfs", 0, "size=64k"), 0);
-  job.data = SamplePdf() + std::string(1 << 20, 'x');
-
-  const ProcessResult result = RunFilter();
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(result.output == job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(pid, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42")));
-  EXPECT_FALSE(backupSeen.exists) << "the partial file is removed before the report";
-  EXPECT_THAT(agent.RequestsTo(cupsJob)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <optional>
 
 #include "AgentStandIn.h"
-#include "FilterRun.h"
 #include "Files.h"
+#include "FilterJob.h"
+#include "LogLines.h"
+#include "ProductConstants.h"
+#include "RowName.h"
+#include "SamplePdf.h"
 #include "Strace.h"
 
 using namespace ZrkTest;
@@ -32,8 +36,8 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
   std::optional<AgentStandIn> agent;
   if (GetParam().serviceUp) {
     agent.emplace();
-    agent->SetAnswer("/api/v1/BillingExists", Answer::Status(404));
-    agent->SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
+    agent->SetAnswer(billingExistsApi, Answer::Status(404));
+    agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
   }
   FilterJob job;
   job.data = SamplePdf();
@@ -66,6 +70,6 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
 INSTANTIATE_TEST_SUITE_P(Roads, LogWriteTest,
                          ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5, 0},
                                            LogRoad{"ServiceNotThere", false, 5, 2}),
-                         [](const ::testing::TestParamInfo<LogRoad>& row) { return std::string(row.param.name); });
+                         ZrkTest::RowName());
 
 }  // namespace

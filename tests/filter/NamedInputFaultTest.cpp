@@ -4,16 +4,16 @@
 // error line, exit status 1, nothing on standard output. With the same delay but no fault, the
 // job passes whole.
 #include <gmock/gmock.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
-#include "FilterRun.h"
 #include "Files.h"
+#include "FilterJob.h"
+#include "LogLines.h"
 #include "RandomJobData.h"
+#include "RunningProcesses.h"
 #include "Strace.h"
 
 using namespace ZrkTest;
@@ -26,49 +26,15 @@ namespace {
 constexpr std::size_t jobSize = 50000009;
 constexpr std::size_t shrunkSize = 1000000;
 
-// The running filter's process id (strace runs in between); the namespace has its own pids.
+// The running filter's process id (strace runs in between).
 pid_t RunningFilter() {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < deadline) {
-    for (pid_t pid = 2; pid < 4096; ++pid) {
-      char target[4096] = {};
-      const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
-      if (readlink(exe.c_str(), target, sizeof target - 1) > 0 && std::string(target) == ZRK_FILTER_PATH) return pid;
-    }
+    const std::vector<pid_t> filters = RunningProcesses("zrk-filter");
+    if (!filters.empty()) return filters.front();
     std::this_thread::sleep_for(5ms);
   }
   return -1;
-}
-
-// Waits until the program sits in a read of the named file, where strace holds it back.
-bool WaitUntilReading(pid_t pid, const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    std::string fd;
-    if (call >> number >> fd && number == SYS_read) {
-      char target[4096] = {};
-      const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(std::stol(fd, nullptr, 16));
-      if (readlink(link.c_str(), target, sizeof target - 1) > 0 && path == target) return true;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return false;
-}
-
-// The messages of the error lines, after the prefix and the process id.
-std::vector<std::string> ErrorMessages(const std::string& errors) {
-  std::vector<std::string> messages;
-  const std::string prefix = "[ZRK][error] ";
-  std::size_t at = 0;
-  while ((at = errors.find(prefix, at)) != std::string::npos) {
-    const std::size_t begin = errors.find(' ', at + prefix.size());
-    const std::size_t end = errors.find('\n', begin);
-    messages.push_back(errors.substr(begin, end - begin));
-    at = end;
-  }
-  return messages;
 }
 
 class NamedInputFaultTest : public ::testing::Test {
@@ -93,13 +59,13 @@ class NamedInputFaultTest : public ::testing::Test {
 TEST_F(NamedInputFaultTest, FileThatShrinksWhileReadFailsTheJob) {
   Child child(Traced("inject=read:delay_enter=1000000:when=1"));
   const pid_t filter = RunningFilter();
-  ASSERT_TRUE(WaitUntilReading(filter, *job.inputFile)) << "the filter never read its input";
+  ASSERT_TRUE(WaitUntilReading(filter, *job.inputFile, 10s)) << "the filter never read its input";
   ASSERT_EQ(truncate(job.inputFile->c_str(), shrunkSize), 0);
   const ProcessResult result = child.Wait(60s);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty()) << "a job that lost bytes went on";
-  EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
+  EXPECT_THAT(LogMessages(result.errors, "error"), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
                                                         std::to_string(shrunkSize) + " of " +
                                                         std::to_string(jobSize) + " bytes"));
   EXPECT_THAT(CupsLines(result.errors),
@@ -113,7 +79,7 @@ TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(ErrorMessages(result.errors), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
+  EXPECT_THAT(LogMessages(result.errors, "error"), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
   EXPECT_THAT(CupsLines(result.errors), ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " +
                                                                   *job.inputFile + " cannot be read: Input/output error")));
 }
@@ -125,7 +91,7 @@ TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), data.size());
   EXPECT_TRUE(result.output == data) << "the job changed on its way through";
-  EXPECT_THAT(ErrorMessages(result.errors), IsEmpty());
+  EXPECT_THAT(LogMessages(result.errors, "error"), IsEmpty());
   EXPECT_THAT(CupsLines(result.errors), IsEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "InputProcessor.h"
 #include "Path.h"
 #include "PdfParser.h"
+#include "RowName.h"
 
 using namespace AgentUnix;
 using ZrkTest::Exists;
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         PdfCase{"EmptyFirstChunk", {"", "%PDF-1.7"}, false},
         PdfCase{"NoChunks", {}, false},
         PdfCase{"ShortChunkHoldingTheMarker", {"%PDF-"}, true}),
-    [](const ::testing::TestParamInfo<PdfCase>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 TEST(GetTempPdfPathTest, NamesTheJobsFileInTheSpoolFolder) {
   EXPECT_EQ(Path::GetTempPdfPath("17"), "/var/spool/cups/tmp/tmp-zrk-job-17");
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Planted, ForeignFileTest,
                                            ForeignFileCase{"LinkToAnOwnFile", LinkToAnOwnFile, false},
                                            ForeignFileCase{"NamedPipe", NamedPipe, false},
                                            ForeignFileCase{"Folder", Folder, false}),
-                         [](const ::testing::TestParamInfo<ForeignFileCase>& row) { return std::string(row.param.name); });
+                         ZrkTest::RowName());
 
 TEST(MakePdfBackupTest, FailuresGiveAnEmptyPathAndLeaveNothing) {
   const MultiPartBuffer buffer = BufferOf({"%PDF-1.7", ""});

@@ -16,6 +16,7 @@
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "Process.h"
+#include "RowName.h"
 #include "SchedulerSubscriptions.h"
 #include "SubscriptionsFile.h"
 
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileText{"CutOffLastBlock", header + Block(1, "rss://feed") + "<Subscription 2>\nRecipient zrk-notifier://\n",
                  header + Block(1, "rss://feed"), 1},
         FileText{"NoLineEndAtTheEnd", Block(1, "rss://feed") + "# end", Block(1, "rss://feed") + "# end", 0}),
-    [](const ::testing::TestParamInfo<FileText>& row) { return std::string(row.param.name); });
+    ZrkTest::RowName());
 
 class CancelNotifierSubscriptionsTest : public ::testing::Test {
  protected:

@@ -18,7 +18,9 @@
 
 #include "CupsScheduler.h"
 #include "Files.h"
+#include "LogLines.h"
 #include "Process.h"
+#include "RowName.h"
 #include "SchedulerSubscriptions.h"
 
 namespace {
@@ -35,13 +37,7 @@ double WallClockSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
+using ZrkTest::Lines;
 using ZrkTest::SchedulerSubscriptions;
 
 struct Call {
@@ -99,7 +95,7 @@ class RegisterZrkNotifierTest : public ::testing::Test {
   void ExpectRegistered(const Call& call) {
     EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
     EXPECT_EQ(call.result.errors, "");
-    EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups"));
+    EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups\n"));
     EXPECT_GE(SecondsUntilRestart(call), settleSeconds - 0.05) << "the restart came before the wait ended";
   }
 
@@ -116,12 +112,6 @@ class RegisterZrkNotifierTest : public ::testing::Test {
   std::string path_;
   ZrkTest::CupsScheduler scheduler_;
 };
-
-// The rows of the tables below are named, and the cases are named after them.
-template <typename Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& row) {
-  return row.param.name;
-}
 
 // How the subscriptions file looks before a call that must register the notifier.
 struct UnregisteredFile {
@@ -174,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnregisteredFile{"FolderInPlace", FolderInPlace, false},
                       UnregisteredFile{"NamedPipeInPlace", NamedPipeInPlace, false},
                       UnregisteredFile{"LinkToEndlessDevice", LinkToEndlessDevice, false}),
-    RowName<UnregisteredFile>);
+    ZrkTest::RowName());
 
 struct RegisteredFile {
   const char* name;
@@ -205,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The file is searched block by block: the URI is found across two blocks and far in.
         RegisteredFile{"AcrossTheFirstBlocks", std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
         RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
-    RowName<RegisteredFile>);
+    ZrkTest::RowName());
 
 TEST_F(RegisterZrkNotifierTest, UnreachableSchedulerStillWaitsAndRestarts) {
   const Call call = CallRegister();
@@ -235,7 +225,7 @@ TEST_F(RegisterZrkNotifierTest, SubscriptionOutlivesRestartAndIsNotMadeTwice) {
 
   const Call second = CallRegister();
   EXPECT_EQ(second.result.exitStatus, 0) << second.result.errors;
-  EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups"));
+  EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups\n"));
   ExpectOneNotifierSubscription();
 }
 

@@ -1,14 +1,11 @@
 #include "Notifications.h"
 
-#include <memory>
 #include <stdexcept>
+
+#include "EventMessage.h"
 
 namespace ZrkTest {
 namespace {
-
-struct IppDeleter {
-  void operator()(ipp_t* message) const { ippDelete(message); }
-};
 
 ssize_t AppendTo(void* context, ipp_uchar_t* buffer, size_t bytes) {
   static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(buffer), bytes);
@@ -35,7 +32,8 @@ std::string Encode(ipp_t* message) {
 }  // namespace
 
 std::string Notification::Bytes() const {
-  const std::unique_ptr<ipp_t, IppDeleter> message(ippNew());
+  // Owned as the notifier owns the messages it reads.
+  const AgentUnix::Notifier::IppMessage message = AgentUnix::Notifier::NewMessage();
   ipp_t* m = message.get();
   ippSetVersion(m, 2, 0);
   ippSetRequestId(m, sequenceNumber);

@@ -13,6 +13,7 @@
 #include "NotifierRun.h"
 #include "PeakMemory.h"
 #include "RawService.h"
+#include "RowName.h"
 
 namespace ZrkTest {
 namespace {
@@ -33,14 +34,14 @@ constexpr long peakBeyondPlainAnswersKiB = 4 << 10;
 #endif
 
 struct HostileAnswer {
-  std::string label;
+  std::string name;
   RawService::Action answer;
   std::string bound;  // the bound it breaks, as the administrator is told
 };
 
 const std::string lineBound = "answer line longer than 8192 bytes";
 const std::string sizeBound = "answer longer than 1048576 bytes";
-void PrintTo(const HostileAnswer& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const HostileAnswer& row, std::ostream* os) { *os << row.name; }
 
 std::string GzipBomb() {
   const std::string member = Gzip(std::string(1 << 20, ' '));
@@ -91,7 +92,7 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, ExpectedLog(run.ProgramPid())
+  EXPECT_EQ(result.errors, NotifierLog(run.ProgramPid())
                                .Start()
                                .Handled("printer-added")
                                .NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().bound)
@@ -105,7 +106,7 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NotifierHostileServiceTest, testing::ValuesIn(hostileAnswers),
-                         [](const testing::TestParamInfo<HostileAnswer>& row) { return row.param.label; });
+                         ZrkTest::RowName());
 
 }  // namespace
 }  // namespace ZrkTest

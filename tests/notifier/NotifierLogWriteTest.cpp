@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
+#include "ProductConstants.h"
 #include "Strace.h"
 
 namespace ZrkTest {
@@ -28,7 +29,7 @@ TEST(NotifierLogWrite, EachLineIsOneWrite) {
     written += write.bytes;
   }
   EXPECT_THAT(lines, testing::ElementsAre(" [notifier] Starting zrk-notifier\n", " [notifier] Received event printer-added\n",
-                                          " POST /api/v1/CupsChange\n", " [notifier] Received event job-completed\n",
+                                          std::string(" POST ") + cupsChangeApi + "\n", " [notifier] Received event job-completed\n",
                                           " [notifier] IPP_ERROR\n"));
   EXPECT_EQ(written, result.errors);
 }

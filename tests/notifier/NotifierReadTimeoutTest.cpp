@@ -8,10 +8,12 @@
 #include <chrono>
 
 #include "AgentStandIn.h"
-#include "Constants.h"
+#include "Files.h"
+#include "FilledFifo.h"
 #include "LogLines.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
+#include "ProductConstants.h"
 #include "RequestWatch.h"
 
 namespace ZrkTest {
@@ -19,25 +21,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string changePath = AgentUnix::Constants::cupsChangeApi;
-
 std::string ReportLine(const std::string& path, pid_t pid) { return DebugLine(pid, " POST " + path); }
 
 TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsReported) {
   AgentStandIn service;
-  service.SetAnswer(changePath, Answer::Silence());
+  service.SetAnswer(cupsChangeApi, Answer::Silence());
   RequestWatch watch(service, ReportLine);
-  InputFifo input;
+  FilledFifo input(ScratchFolder() + "/notifier-input");
   ProcessSpec spec = NotifierSpec();
   spec.inputFile = input.Path();
   input.Write(Event("printer-added", 1).Bytes());
   Child notifier(spec);
   watch.Watch(notifier);
-  ASSERT_TRUE(service.WaitForRequests(changePath, 1, 10s));
+  ASSERT_TRUE(service.WaitForRequests(cupsChangeApi, 1, 10s));
   // Waits unread while the first report waits for its answer.
   input.Write(Event("printer-modified", 2).Bytes());
 
-  const bool nextReported = service.WaitForRequests(changePath, 2, 90s);
+  const bool nextReported = service.WaitForRequests(cupsChangeApi, 2, 90s);
   input.Close();
   notifier.Signal(SIGTERM);
   const ProcessResult result = notifier.Wait();
@@ -50,7 +50,7 @@ TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsR
   const double waited = std::chrono::duration<double>(requests[1].at - requests[0].at).count();
   EXPECT_GE(waited, 29.5);
   EXPECT_LT(waited, 45.0);
-  EXPECT_EQ(result.errors, ExpectedLog(notifier.Pid())
+  EXPECT_EQ(result.errors, NotifierLog(notifier.Pid())
                                .Start()
                                .Handled("printer-added")
                                .NotPassedOn("printer-added", "did not answer within 30 s")

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "Process.h"
 
 namespace ZrkTest {
@@ -16,63 +17,21 @@ inline const std::vector<std::string> subscriptionArguments{"zrk-notifier://", "
 // zrk-notifier started as the scheduler starts it: argv[0] is the program, then the arguments.
 ProcessSpec NotifierSpec(const std::vector<std::string>& arguments = subscriptionArguments);
 
-// A finished run and the process id its log lines carry.
-struct NotifierRun {
-  pid_t pid = -1;
-  ProcessResult result;
-};
-
-NotifierRun RunNotifier(const ProcessSpec& spec, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
-// Waits until the process sits in a read of its standard input, that is between two events.
-bool WaitUntilReadingInput(pid_t pid, std::chrono::milliseconds timeout);
-
-// The standard error a run is expected to leave, line by line.
-class ExpectedLog {
+// The standard error a run of zrk-notifier is expected to leave, line by line, with the steps of
+// its own road besides the plain lines.
+class NotifierLog : public LogBuilder<NotifierLog> {
  public:
-  explicit ExpectedLog(pid_t pid) : pid_(pid) {}
-  ExpectedLog& Debug(const std::string& message);
-  ExpectedLog& Error(const std::string& message);
-  ExpectedLog& Start() { return Debug(" [notifier] Starting zrk-notifier"); }
-  ExpectedLog& Received(const std::string& event) { return Debug(" [notifier] Received event " + event); }
+  using LogBuilder::LogBuilder;
+  NotifierLog& Start() { return Debug(" [notifier] Starting zrk-notifier"); }
+  NotifierLog& Received(const std::string& event) { return Debug(" [notifier] Received event " + event); }
   // The agent service client's own line for the change report.
-  ExpectedLog& Reported();
-  ExpectedLog& Handled(const std::string& event) { return Received(event).Reported(); }
-  // The administrator's lines, with CUPS's prefixes.
-  ExpectedLog& CupsError(const std::string& message);
-  ExpectedLog& CupsWarning(const std::string& message);
+  NotifierLog& Reported();
+  NotifierLog& Handled(const std::string& event) { return Received(event).Reported(); }
   // The line for a printer change the service was not told of; why follows "the print agent
   // service at 127.0.0.1:56564": "refused the connection", ...
-  ExpectedLog& NotPassedOn(const std::string& event, const std::string& why);
+  NotifierLog& NotPassedOn(const std::string& event, const std::string& why);
   // Reading stopped: the end of the input or bytes that are no IPP message.
-  ExpectedLog& ReadingEnded() { return Error(" [notifier] IPP_ERROR"); }
-  const std::string& Text() const { return text_; }
-
- private:
-  pid_t pid_;
-  std::string text_;
-};
-
-// A named pipe as the notifier's standard input, held open for writing and reading by the test:
-// the notifier can open it at once, the test feeds it piece by piece, and what the notifier
-// left unread can be taken back out.
-class InputFifo {
- public:
-  InputFifo();
-  ~InputFifo();
-  InputFifo(const InputFifo&) = delete;
-  InputFifo& operator=(const InputFifo&) = delete;
-
-  const std::string& Path() const { return path_; }
-  void Write(const std::string& bytes);
-  // Ends the input: the notifier reads the end once it has taken what was written.
-  void Close();
-  // Takes out, without waiting, whatever is still in the pipe.
-  std::string TakeUnread();
-
- private:
-  std::string path_;
-  int fd_ = -1;
+  NotifierLog& ReadingEnded() { return Error(" [notifier] IPP_ERROR"); }
 };
 
 }  // namespace ZrkTest

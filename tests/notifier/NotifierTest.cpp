@@ -8,29 +8,31 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "Constants.h"
+#include "Files.h"
+#include "FilledFifo.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
+#include "ProductConstants.h"
+#include "RowName.h"
+#include "RunningProcesses.h"
 
 namespace ZrkTest {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string changePath = AgentUnix::Constants::cupsChangeApi;
-
-NotifierRun RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
+ProcessResult RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
   ProcessSpec spec = NotifierSpec(arguments);
   spec.input = input;
-  return RunNotifier(spec);
+  return ZrkTest::Run(spec, 20s);
 }
 
 // Reading ended, the program with status 0, and standard error holds exactly the expected lines.
-void ExpectEndedCleanly(const NotifierRun& run, const ExpectedLog& log) {
-  EXPECT_EQ(run.result.signal, 0);
-  EXPECT_EQ(run.result.exitStatus, 0);
-  EXPECT_EQ(run.result.output, "");
-  EXPECT_EQ(run.result.errors, log.Text());
+void ExpectEndedCleanly(const ProcessResult& run, const NotifierLog& log) {
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, log.Text());
 }
 
 // Every request the stand-in saw was a change report.
@@ -39,7 +41,7 @@ void ExpectChangeReports(const AgentStandIn& service, std::size_t count) {
   EXPECT_EQ(requests.size(), count);
   for (const auto& request : requests) {
     EXPECT_EQ(request.method, "POST");
-    EXPECT_EQ(request.path, changePath);
+    EXPECT_EQ(request.path, cupsChangeApi);
     EXPECT_EQ(request.body, "");
   }
 }
@@ -51,28 +53,22 @@ class WithService : public testing::TestWithParam<Row> {
   AgentStandIn service;
 };
 
-// Rows show up by their label in test names and messages.
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.label;
-}
-
 // --- The event name decides: one report for a printer change, none for anything else. ---
 
 struct NamedEvent {
-  std::string label;
+  std::string name;
   std::vector<std::string> values;  // of "notify-subscribed-event"; the first one is the name
   bool reported;
 };
-void PrintTo(const NamedEvent& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const NamedEvent& row, std::ostream* os) { *os << row.name; }
 
 using NamedEventTest = WithService<NamedEvent>;
 
 TEST_P(NamedEventTest, ReportsOnlyPrinterChanges) {
   const NamedEvent& row = GetParam();
-  const NotifierRun run = RunWithInput(Notification{row.values}.Bytes());
+  const ProcessResult run = RunWithInput(Notification{row.values}.Bytes());
 
-  ExpectedLog expected(run.pid);
+  NotifierLog expected(run.pid);
   expected.Start().Received(row.values.front());
   if (row.reported) expected.Reported();
   ExpectEndedCleanly(run, expected.ReadingEnded());
@@ -101,22 +97,22 @@ INSTANTIATE_TEST_SUITE_P(Events, NamedEventTest,
                                          NamedEvent{"BlankForHyphen", {"printer modified"}, false},
                                          NamedEvent{"HyphenLeftOut", {"printerdeleted"}, false},
                                          NamedEvent{"EmptyName", {""}, false}),
-                         RowName<NamedEvent>);
+                         ZrkTest::RowName());
 
 // --- A message that names no event is passed over without a word; the next one counts. ---
 
 struct UnnamedMessage {
-  std::string label;
+  std::string name;
   Notification message;
 };
-void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.name; }
 
 using UnnamedMessageTest = WithService<UnnamedMessage>;
 
 TEST_P(UnnamedMessageTest, IsSkippedAndTheNextIsHandled) {
-  const NotifierRun run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
+  const ProcessResult run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
   ExpectChangeReports(service, 1);
 }
 
@@ -125,25 +121,25 @@ INSTANTIATE_TEST_SUITE_P(Messages, UnnamedMessageTest,
                                          UnnamedMessage{"EventAsName", Notification{{"printer-added"}, IPP_TAG_NAME}},
                                          UnnamedMessage{"EventAsText", Notification{{"printer-added"}, IPP_TAG_TEXT}},
                                          UnnamedMessage{"EventAsUri", Notification{{"printer-added"}, IPP_TAG_URI}}),
-                         RowName<UnnamedMessage>);
+                         ZrkTest::RowName());
 
 // --- Events in sequence. ---
 
 TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
   AgentStandIn service;
-  const NotifierRun run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
+  const ProcessResult run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
 
   ExpectEndedCleanly(
-      run, ExpectedLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
+      run, NotifierLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
   ExpectChangeReports(service, 2);
 }
 
 TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
   AgentStandIn service;
-  const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
+  const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
                                        Event("PRINTER-DELETED", 3).Bytes());
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid)
+  ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
                               .Handled("printer-added")
                               .Received("job-completed")
@@ -156,9 +152,9 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
 // handler: there is no error line, the administrator is told of each change the service missed,
 // and the loop goes on with the next event.
 TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
-  const NotifierRun run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
+  const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid)
+  ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
                               .Handled("printer-added")
                               .NotPassedOn("printer-added", "refused the connection")
@@ -168,18 +164,19 @@ TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
 }
 
 TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
-  InputFifo input;
+  FilledFifo input(ScratchFolder() + "/notifier-input");
   ProcessSpec spec = NotifierSpec();
   spec.inputFile = input.Path();
   input.Write(Event("printer-added", 1).Bytes());
   Child notifier(spec);
-  const ExpectedLog firstReport = ExpectedLog(notifier.Pid())
+  const NotifierLog firstReport = NotifierLog(notifier.Pid())
                                       .Start()
                                       .Handled("printer-added")
                                       .NotPassedOn("printer-added", "refused the connection");
   ASSERT_TRUE(notifier.WaitForErrors(firstReport.Text(), 10s));
-  // The line comes before the attempt; the service must not be up until the attempt is over.
-  ASSERT_TRUE(WaitUntilReadingInput(notifier.Pid(), 10s));
+  // The line comes before the attempt; the service must not be up until the attempt is over,
+  // when the notifier waits in the read of its next event.
+  ASSERT_TRUE(WaitUntilReading(notifier.Pid(), input.Path(), 10s));
 
   AgentStandIn service;
   input.Write(Event("printer-modified", 2).Bytes());
@@ -187,7 +184,7 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
   const ProcessResult result = notifier.Wait(20s);
 
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, ExpectedLog(notifier.Pid())
+  EXPECT_EQ(result.errors, NotifierLog(notifier.Pid())
                                .Start()
                                .Handled("printer-added")
                                .NotPassedOn("printer-added", "refused the connection")
@@ -200,17 +197,17 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
 // --- The end of reading. ---
 
 struct EndOfInput {
-  std::string label;
+  std::string name;
   std::string input;
 };
-void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.name; }
 
 using EndOfInputTest = WithService<EndOfInput>;
 
 TEST_P(EndOfInputTest, EndsWithItsLineAndStatusZero) {
-  const NotifierRun run = RunWithInput(GetParam().input);
+  const ProcessResult run = RunWithInput(GetParam().input);
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
 }
 
@@ -220,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, EndOfInputTest,
                                          EndOfInput{"JsonText", "{\"event\":\"printer-added\"}"},
                                          EndOfInput{"OneByte", std::string(1, '\x02')},
                                          EndOfInput{"HeaderOnly", Event("printer-added").Bytes().substr(0, 8)}),
-                         RowName<EndOfInput>);
+                         ZrkTest::RowName());
 
 // A message that ends before its end tag is never handed on, wherever it is cut; the whole
 // message before it still is.
@@ -230,22 +227,22 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
   const std::string cut = Event("printer-deleted", 2).Bytes();
   for (std::size_t length = 0; length < cut.size(); ++length) {
     SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(cut.size()) + " bytes");
-    const NotifierRun run = RunWithInput(whole + cut.substr(0, length));
+    const ProcessResult run = RunWithInput(whole + cut.substr(0, length));
 
-    ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
-    EXPECT_EQ(service.RequestsTo(changePath).size(), length + 1);
+    ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
+    EXPECT_EQ(service.RequestsTo(cupsChangeApi).size(), length + 1);
   }
 }
 
 // --- Bytes that are no IPP at all, with and without a valid message header in front. ---
 
 struct RandomStream {
-  std::string label;
+  std::string name;
   unsigned seed;
   std::size_t size;
   bool validHeader;
 };
-void PrintTo(const RandomStream& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const RandomStream& row, std::ostream* os) { *os << row.name; }
 
 using RandomStreamTest = WithService<RandomStream>;
 
@@ -260,9 +257,9 @@ std::string RandomBytes(unsigned seed, std::size_t size) {
 TEST_P(RandomStreamTest, EndsReadingWithoutCrashOrHang) {
   const RandomStream& row = GetParam();
   const std::string header = row.validHeader ? Event("printer-added").Bytes().substr(0, 8) : "";
-  const NotifierRun run = RunWithInput(header + RandomBytes(row.seed, row.size));
+  const ProcessResult run = RunWithInput(header + RandomBytes(row.seed, row.size));
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
 }
 
@@ -272,32 +269,32 @@ INSTANTIATE_TEST_SUITE_P(Streams, RandomStreamTest,
                                          RandomStream{"SmallAfterHeader", 4, 300, true},
                                          RandomStream{"MediumAfterHeader", 5, 64 << 10, true},
                                          RandomStream{"LargeAfterHeader", 6, 1 << 20, true}),
-                         RowName<RandomStream>);
+                         ZrkTest::RowName());
 
 // --- The command line. ---
 
 struct CommandLine {
-  std::string label;
+  std::string name;
   std::vector<std::string> arguments;  // after the program name
   std::string refusal;                 // why refused arguments are refused, as the administrator is told
 };
-void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.label; }
+void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.name; }
 
 using RefusedArgumentsTest = WithService<CommandLine>;
 
 TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
-  InputFifo input;
+  FilledFifo input(ScratchFolder() + "/notifier-input");
   const std::string event = Event("printer-added").Bytes();
   input.Write(event);
   ProcessSpec spec = NotifierSpec(GetParam().arguments);
   spec.inputFile = input.Path();
   // The pipe stays open: a notifier that tried to read past the event would wait for ever.
-  const NotifierRun run = RunNotifier(spec, 10s);
+  const ProcessResult run = ZrkTest::Run(spec, 10s);
 
-  EXPECT_EQ(run.result.signal, 0);
-  EXPECT_EQ(run.result.exitStatus, 22);
-  EXPECT_EQ(run.result.errors,
-            ExpectedLog(run.pid)
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 22);
+  EXPECT_EQ(run.errors,
+            NotifierLog(run.pid)
                 .Error(" [notifier] Invalid args")
                 .CupsError("zrk-notifier stops: " + GetParam().refusal +
                            "; no printer change reaches the print agent service")
@@ -322,14 +319,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"OtherScheme", {"ipp://localhost/", ""},
                                 "its recipient URI ipp://localhost/ does not name zrk-notifier"},
                     CommandLine{"EmptyUri", {"", "zrk-notifier://"}, "its recipient URI is empty"}),
-    RowName<CommandLine>);
+    ZrkTest::RowName());
 
 using AcceptedArgumentsTest = WithService<CommandLine>;
 
 TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
-  const NotifierRun run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
+  const ProcessResult run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
 
-  ExpectEndedCleanly(run, ExpectedLog(run.pid).Start().Handled("printer-added").ReadingEnded());
+  ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
   ExpectChangeReports(service, 1);
 }
 
@@ -339,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, AcceptedArgumentsTest,
                                          CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}, ""},
                                          CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}, ""},
                                          CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}, ""}),
-                         RowName<CommandLine>);
+                         ZrkTest::RowName());
 
 }  // namespace
 }  // namespace ZrkTest

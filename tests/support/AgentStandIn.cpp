@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "Sockets.h"
+
 namespace ZrkTest {
 namespace {
 
@@ -30,15 +32,6 @@ int FindConnection(const httplib::Request& request) {
     }
   }
   return -1;
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace
@@ -182,7 +175,7 @@ void AgentStandIn::Handle(const httplib::Request& request, httplib::Response& re
     case Answer::Kind::Close: {
       const int fd = FindConnection(request);
       if (fd >= 0) {
-        WriteAll(fd, answer.raw);
+        SendAll(fd, answer.raw);
         shutdown(fd, SHUT_RDWR);
       }
       response.status = 500;

@@ -49,7 +49,7 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
   } else {
     dup2(in.read, 0);
   }
-  dup2(out.write, 1);
+  dup2(spec.outputFd >= 0 ? spec.outputFd : out.write, 1);
   dup2(err.write, 2);
   umask(spec.umask);
   signal(SIGPIPE, SIG_DFL);
@@ -81,7 +81,7 @@ Child::Child(const ProcessSpec& spec) {
     close(in.write);
     in.write = -1;
   }
-  if (spec.closeOutputAtOnce) {
+  if (spec.closeOutputAtOnce || spec.outputFd >= 0) {
     close(out.read);
     out.read = -1;
   }
@@ -167,6 +167,7 @@ ProcessResult Child::Wait(std::chrono::milliseconds timeout) {
   // Programs the child started may still hold its streams open; kill nothing of theirs here.
   streams_.join();
   ProcessResult result;
+  result.pid = pid_;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Sockets.h"
+
 namespace ZrkTest {
 namespace {
 
@@ -41,15 +43,6 @@ std::string ReadRequest(int fd) {
     const ssize_t n = recv(fd, block, sizeof block, 0);
     if (n <= 0) return request;
     request.append(block, static_cast<std::size_t>(n));
-  }
-}
-
-void SendAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
   }
 }
 

@@ -14,6 +14,8 @@
 
 #include "Files.h"
 #include "PrintServer.h"
+#include "RunningProcesses.h"
+#include "SamplePdf.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -46,16 +48,16 @@ std::string DescribeWithMode(const std::string& path) {
 // A cancelled job's filter gets SIGTERM from the scheduler; give it a moment to be gone.
 std::size_t FiltersLeftAfter(std::chrono::milliseconds patience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!RunningFilters().empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!RunningProcesses("zrk-filter").empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
-  return RunningFilters().size();
+  return RunningProcesses("zrk-filter").size();
 }
 
 // The stand-in records a request before it looks at the backup: give it a moment to do so.
-std::optional<BackupSeen> BackupOnceRecorded(const PrintServer& server, int job) {
+std::optional<FileSnapshot> BackupOnceRecorded(const PrintServer& server, int job) {
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  std::optional<BackupSeen> backup = server.BackupDuringReport(job);
+  std::optional<FileSnapshot> backup = server.BackupDuringReport(job);
   while (!backup && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
     backup = server.BackupDuringReport(job);
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     if (request.path == billingExistsApi) Line("service ->", "404: the job is not known yet, so the filter reports it");
     if (request.path == cupsJobApi) Line("", "job document: " + request.body.substr(0, request.body.size() - 1));
   }
-  const std::optional<BackupSeen> backup = BackupOnceRecorded(server, job);
+  const std::optional<FileSnapshot> backup = BackupOnceRecorded(server, job);
   const std::string backupPath = backup ? backup->path : "";
   const std::string backupCopy = ScratchFolder() + "/backup-seen.pdf";
   if (backup && backup->content) WriteFile(backupCopy, *backup->content, *backup->mode);
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
 
   if (hold) {
     std::this_thread::sleep_for(500ms);
-    Line("filter", "passes nothing on and waits to be stopped (" + std::to_string(RunningFilters().size()) +
+    Line("filter", "passes nothing on and waits to be stopped (" + std::to_string(RunningProcesses("zrk-filter").size()) +
                        " zrk-filter running)");
     CupsScheduler::Client({"cancel", std::to_string(job)});
     Line("agent", "cancels job " + std::to_string(job) + " with the scheduler");

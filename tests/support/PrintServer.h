@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,20 +8,10 @@
 
 #include "AgentStandIn.h"
 #include "CupsScheduler.h"
+#include "FileSnapshot.h"
+#include "ProductConstants.h"
 
 namespace ZrkTest {
-
-// The paths of the agent service's requests the filter and the notifier make.
-inline const char* const billingExistsApi = "/api/v1/BillingExists";
-inline const char* const cupsJobApi = "/api/v1/CupsJob";
-inline const char* const cupsChangeApi = "/api/v1/CupsChange";
-
-// The backup of a job as it was while the service decided about the job.
-struct BackupSeen {
-  std::string path;                    // the job document's CupsPdfPath
-  std::optional<std::string> content;  // nothing when there was no file
-  std::optional<mode_t> mode;
-};
 
 // A print server in the test's private namespace: a real CUPS scheduler whose ServerBin holds
 // the built zrk-filter and zrk-notifier, the host's converters and a test backend for zrk://
@@ -49,7 +37,7 @@ class PrintServer {
   static std::string ShippedPpd();
   // The backup of the job as the service could read it while deciding, or nothing when the
   // filter did not report the job.
-  std::optional<BackupSeen> BackupDuringReport(int jobId) const;
+  std::optional<FileSnapshot> BackupDuringReport(int jobId) const;
 
   AgentStandIn agent;
   CupsScheduler scheduler;
@@ -59,14 +47,7 @@ class PrintServer {
 
   std::string printedFolder_;
   mutable std::mutex mutex_;
-  std::map<std::string, BackupSeen> backups_;  // by job id
+  std::map<std::string, FileSnapshot> backups_;  // by job id
 };
-
-// The text of a string member of a job document, its escaped slashes undone; empty when absent.
-// Enough for the documents the filter writes, whose values hold no escaped quotes in these tests.
-std::string DocumentMember(const std::string& document, const std::string& key);
-
-// The numbers of the running zrk-filter processes (this namespace has its own process ids).
-std::vector<int> RunningFilters();
 
 }  // namespace ZrkTest

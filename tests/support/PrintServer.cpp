@@ -1,13 +1,10 @@
 #include "PrintServer.h"
 
-#include <dirent.h>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
 #include "Files.h"
+#include "JobDocumentMember.h"
 
 namespace ZrkTest {
 namespace {
@@ -48,19 +45,12 @@ PrintServer::~PrintServer() { agent.Stop(); }
 
 void PrintServer::RecordBackup(const ReceivedRequest& request) {
   if (request.path != cupsJobApi) return;
-  BackupSeen backup;
-  backup.path = DocumentMember(request.body, "CupsPdfPath");
-  backup.mode = Permissions(backup.path);
-  try {
-    if (backup.mode) backup.content = ReadFile(backup.path);
-  } catch (const std::exception&) {
-    // An unreadable backup is recorded as no content; the test that looks at it fails there.
-  }
+  const FileSnapshot backup = FileSnapshot::Of(DocumentMember(request.body, "CupsPdfPath"));
   std::lock_guard<std::mutex> lock(mutex_);
   backups_[DocumentMember(request.body, "JobId")] = backup;
 }
 
-std::optional<BackupSeen> PrintServer::BackupDuringReport(int jobId) const {
+std::optional<FileSnapshot> PrintServer::BackupDuringReport(int jobId) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto backup = backups_.find(std::to_string(jobId));
   if (backup == backups_.end()) return std::nullopt;
@@ -88,31 +78,6 @@ std::optional<std::string> PrintServer::Printed(int jobId) const {
   const std::string path = printedFolder_ + "/job-" + std::to_string(jobId);
   if (!Exists(path)) return std::nullopt;
   return ReadFile(path);
-}
-
-std::string DocumentMember(const std::string& document, const std::string& key) {
-  const std::string start = "\"" + key + "\":\"";
-  const auto from = document.find(start);
-  if (from == std::string::npos) return "";
-  const auto to = document.find('"', from + start.size());
-  std::string value = document.substr(from + start.size(), to - from - start.size());
-  for (std::size_t at; (at = value.find("\\/")) != std::string::npos;) value.replace(at, 2, "/");
-  return value;
-}
-
-std::vector<int> RunningFilters() {
-  std::vector<int> filters;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return filters;
-  while (const dirent* entry = readdir(proc)) {
-    const int pid = std::atoi(entry->d_name);
-    if (pid <= 0) continue;
-    std::ifstream comm("/proc/" + std::string(entry->d_name) + "/comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "zrk-filter") filters.push_back(pid);
-  }
-  closedir(proc);
-  return filters;
 }
 
 }  // namespace ZrkTest

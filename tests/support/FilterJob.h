@@ -1,10 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Files.h"
-#include "LogLines.h"
 #include "Process.h"
 
 namespace ZrkTest {

@@ -11,13 +11,6 @@
 
 namespace ZrkTest {
 
-struct ReaderRunResult {
-  pid_t pid = -1;
-  int exitStatus = -1;  // -1 when ended by a signal
-  int signal = 0;
-  std::string errors;
-};
-
 // What the program's standard output is: what a filter chain gives it, or what it may be
 // given besides.
 enum class OutputTo { Pipe, Socket, File };
@@ -30,11 +23,10 @@ inline void PrintTo(OutputTo output, std::ostream* out) {
 // chain would: the reader gets the read end of the pipe or socket and may read all of it,
 // some of it or nothing; it is closed when the reader returns, then the program's end is
 // awaited. Standard output to a file is read from its start once the program has ended.
-// Standard input is spec.inputFile, or else a pipe that is given spec.input and then closed;
-// standard error goes to a file, so nothing but the reader touches the program while it runs.
-ReaderRunResult RunWithOutputReader(const ProcessSpec& spec, const std::function<void(int fd)>& reader,
-                                    OutputTo output = OutputTo::Pipe,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(60));
+// Standard input and error are those of Child; the result's output stays empty.
+ProcessResult RunWithOutputReader(const ProcessSpec& spec, const std::function<void(int fd)>& reader,
+                                  OutputTo output = OutputTo::Pipe,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Reads into the buffer what the pipe holds, waiting at most the timeout for it: the count
 // read, 0 at the end of the stream, -1 when nothing came in time or the read failed.

@@ -1,0 +1,51 @@
+#include "RunningProcesses.h"
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace ZrkTest {
+namespace {
+
+// The file the process's descriptor is open on, or "" when it has none.
+std::string OpenFile(pid_t pid, long fd) {
+  char target[4096] = {};
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  return readlink(link.c_str(), target, sizeof target - 1) > 0 ? target : "";
+}
+
+}  // namespace
+
+std::vector<pid_t> RunningProcesses(const std::string& name) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream comm("/proc/" + std::string(entry->d_name) + "/comm");
+    std::string program;
+    if (std::getline(comm, program) && program == name.substr(0, 15)) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+bool WaitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    // The call a process is blocked in: its number, then its arguments in hexadecimal.
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    if (call >> number >> fd && number == SYS_read && OpenFile(pid, std::stol(fd, nullptr, 16)) == path) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace ZrkTest
