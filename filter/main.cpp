@@ -43,6 +43,9 @@ std::unique_ptr<MultiPartBuffer> ReadJob(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the first log line: when nobody reads standard error any more, a line must fail,
+  // not end the program with the job or the event still in hand.
+  Signals::IgnoreBrokenPipes();
   if (argc != 6 && argc != 7) {
     Log::Error(" Invalid args");
     Log::CupsError("zrk-filter stops: CUPS runs it with 5 or 6 arguments (job id, user, title, copies, options "
@@ -51,7 +54,6 @@ int main(int argc, char** argv) {
     return Constants::invalidArgumentsExitStatus;
   }
   Log::Debug(" Starting zrk-filter");
-  Signals::IgnoreBrokenPipes();
   std::setlocale(LC_ALL, "");
   EnlargePipeBuffers();
 

@@ -59,6 +59,9 @@ std::string WhyRefused(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the first log line: when nobody reads standard error any more, a line must fail,
+  // not end the program with the job or the event still in hand.
+  Signals::IgnoreBrokenPipes();
   if (!ArgumentsAccepted(argc, argv)) {
     Log::Error(" [notifier] Invalid args");
     Log::CupsError("zrk-notifier stops: {}; no printer change reaches the print agent service", WhyRefused(argc, argv));
@@ -66,7 +69,6 @@ int main(int argc, char** argv) {
   }
   Log::Debug(" [notifier] Starting zrk-notifier");
   std::setbuf(stderr, nullptr);
-  Signals::IgnoreBrokenPipes();
 
   // One message per pass; the scheduler closing standard input, or bytes that are no IPP
   // message, end the program. A message cut short is never handed on.

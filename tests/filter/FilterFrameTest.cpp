@@ -223,4 +223,18 @@ TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
   EXPECT_EQ(result.errors.find("[ZRK][error]"), result.errors.rfind("[ZRK][error]")) << result.errors;
 }
 
+// When the scheduler's end of standard error goes away, the log lines fail and the job still
+// leaves whole.
+TEST_F(FilterFrameTest, ErrorsReaderGoneStillPassesTheJobOn) {
+  job.data = RandomJobData(1000);
+  ProcessSpec spec = job.Spec();
+  spec.closeErrorsAtOnce = true;
+
+  const ProcessResult result = RunFilter(spec);
+
+  EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "the job data changed on its way through";
+}
+
 }  // namespace

@@ -148,6 +148,20 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
   ExpectChangeReports(service, 2);
 }
 
+// The scheduler's end of standard error can go away while the notifier runs (the scheduler
+// stops); the log lines then fail, and the printer changes still read must reach the service.
+TEST(NotifierErrorsGone, EventsStillReachTheService) {
+  AgentStandIn service;
+  ProcessSpec spec = NotifierSpec();
+  spec.input = Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes();
+  spec.closeErrorsAtOnce = true;
+  const ProcessResult run = ZrkTest::Run(spec, 20s);
+
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 0);
+  ExpectChangeReports(service, 2);
+}
+
 // The client deals with an unreachable service itself, so no failure reaches the notifier's
 // handler: there is no error line, the administrator is told of each change the service missed,
 // and the loop goes on with the next event.

@@ -85,6 +85,10 @@ Child::Child(const ProcessSpec& spec) {
     close(out.read);
     out.read = -1;
   }
+  if (spec.closeErrorsAtOnce) {
+    close(err.read);
+    err.read = -1;
+  }
   streams_ = std::thread(&Child::ServeStreams, this, in.write, out.read, err.read, spec.input);
 }
 

@@ -20,6 +20,7 @@ struct ProcessSpec {
   std::string input;                      // written to standard input, which is then closed
   std::optional<std::string> inputFile;   // if set, standard input is this file instead
   bool closeOutputAtOnce = false;         // the reader of standard output goes away at once
+  bool closeErrorsAtOnce = false;         // the reader of standard error goes away at once
   int outputFd = -1;                      // if set: standard output is this descriptor, which the
                                           // caller reads itself; the result's output stays empty
   mode_t umask = 022;
