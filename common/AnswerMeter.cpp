@@ -1,8 +1,8 @@
-#include "AnswerMeter.h"
+#include "common/AnswerMeter.h"
 
 #include <fmt/format.h>
 
-#include "Constants.h"
+#include "common/Constants.h"
 
 namespace AgentUnix::IPC {
 namespace {
@@ -17,28 +17,28 @@ bool IsInterimStatusLine(const std::string& start) {
 
 }  // namespace
 
-std::string DescribeBound(AnswerBound bound) {
+std::string DescribeBound(AnswerMeter::Bound bound) {
   switch (bound) {
-    case AnswerBound::Line:
+    case AnswerMeter::Bound::Line:
       return fmt::format("answer line longer than {} bytes", Constants::answerLineLimit);
-    case AnswerBound::Head:
+    case AnswerMeter::Bound::Head:
       return fmt::format("answer head longer than {} bytes", Constants::answerHeadLimit);
-    case AnswerBound::HeaderLines:
+    case AnswerMeter::Bound::HeaderLines:
       return fmt::format("answer head with more than {} header lines", Constants::answerHeaderLinesLimit);
-    case AnswerBound::Size:
+    case AnswerMeter::Bound::Size:
       return fmt::format("answer longer than {} bytes", Constants::answerSizeLimit);
-    case AnswerBound::None:
+    case AnswerMeter::Bound::None:
       break;
   }
   return "answer within its bounds";
 }
 
 bool AnswerMeter::Admit(const char* bytes, std::size_t size) {
-  if (breach_ != AnswerBound::None) {
+  if (breach_ != Bound::None) {
     return false;
   }
   if (size > Constants::answerSizeLimit - total_) {
-    breach_ = AnswerBound::Size;
+    breach_ = Bound::Size;
     return false;
   }
   if (inHead_) {
@@ -46,8 +46,8 @@ bool AnswerMeter::Admit(const char* bytes, std::size_t size) {
     AnswerMeter trial = *this;
     for (std::size_t at = 0; at < size && trial.inHead_; ++at) {
       ++trial.lineLength_;
-      const AnswerBound breach = trial.HeadBreach(bytes[at], trial.total_ + at + 1);
-      if (breach != AnswerBound::None) {
+      const Bound breach = trial.HeadBreach(bytes[at], trial.total_ + at + 1);
+      if (breach != Bound::None) {
         breach_ = breach;
         return false;
       }
@@ -65,23 +65,23 @@ bool AnswerMeter::Admit(const char* bytes, std::size_t size) {
   return true;
 }
 
-AnswerBound AnswerMeter::HeadBreach(char byte, std::size_t totalWithIt) const {
+AnswerMeter::Bound AnswerMeter::HeadBreach(char byte, std::size_t totalWithIt) const {
   if (lineLength_ > Constants::answerLineLimit) {
-    return AnswerBound::Line;
+    return Bound::Line;
   }
   if (totalWithIt > Constants::answerHeadLimit) {
-    return AnswerBound::Head;
+    return Bound::Head;
   }
   // A line past the last header line allowed may only be the empty line that ends the head:
   // its second byte tells.
   const bool beyondLastHeader = lineIndex_ > Constants::answerHeaderLinesLimit;
   if (beyondLastHeader && lineLength_ == 2 && !(line_ == "\r" && byte == '\n')) {
-    return AnswerBound::HeaderLines;
+    return Bound::HeaderLines;
   }
   if (beyondLastHeader && lineLength_ == 1 && byte != '\r') {
-    return AnswerBound::HeaderLines;
+    return Bound::HeaderLines;
   }
-  return AnswerBound::None;
+  return Bound::None;
 }
 
 void AnswerMeter::EndLine() {

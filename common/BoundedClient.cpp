@@ -1,6 +1,6 @@
-#include "BoundedClient.h"
+#include "common/BoundedClient.h"
 
-#include "BoundedStream.h"
+#include "common/BoundedStream.h"
 
 namespace AgentUnix::IPC {
 

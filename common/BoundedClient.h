@@ -5,8 +5,8 @@
 #include <ctime>
 #include <functional>
 
-#include "AnswerMeter.h"
-#include "MissingAnswer.h"
+#include "common/AnswerMeter.h"
+#include "common/NoAnswerCause.h"
 
 namespace AgentUnix::IPC {
 
@@ -19,14 +19,19 @@ class BoundedClient final : public httplib::ClientImpl {
   BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds);
 
   // The bound the last answer broke, or AnswerBound::None.
-  AnswerBound Breach() const { return breach_; }
+  AnswerMeter::Bound Breach() const { return breach_; }
   // How reading and writing the last exchange ended.
   const ReadingSeen& Seen() const { return seen_; }
 
  private:
+  // The library's own hook, private and virtual in httplib::ClientImpl, through which every
+  // exchange reaches its connection: checked with cpp-httplib 0.11.4 (Debian 12) and 0.18.7
+  // (Debian 13). Should a later version change the hook's signature, this no longer builds
+  // (override); should it stop calling the hook, the bounds would silently no longer apply, which
+  // the answer-meter cases of zrk-service-client-test and the service fault matrix then show.
   bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override;
 
-  AnswerBound breach_ = AnswerBound::None;
+  AnswerMeter::Bound breach_ = AnswerMeter::Bound::None;
   ReadingSeen seen_;
 };
 

@@ -1,4 +1,4 @@
-#include "BoundedStream.h"
+#include "common/BoundedStream.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -5,8 +5,8 @@
 #include <array>
 #include <ctime>
 
-#include "AnswerMeter.h"
-#include "MissingAnswer.h"
+#include "common/AnswerMeter.h"
+#include "common/NoAnswerCause.h"
 
 namespace AgentUnix::IPC {
 
@@ -27,7 +27,7 @@ class BoundedStream final : public httplib::Stream {
   void get_local_ip_and_port(std::string& ip, int& port) const override;
   socket_t socket() const override { return socket_; }
 
-  AnswerBound Breach() const { return meter_.Breach(); }
+  AnswerMeter::Bound Breach() const { return meter_.Breach(); }
   // How reading and writing ended, for telling why no answer came.
   const ReadingSeen& Seen() const { return seen_; }
 

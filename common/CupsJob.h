@@ -7,9 +7,42 @@
 
 namespace AgentUnix {
 
+// Why a job record cannot be built, in plain words for the administrator ("the PRINTER
+// environment variable is not set"). The exception that carries it is the one the standard
+// library would throw for the same source, with the standard text as its what().
+class JobRecordFailure {
+ public:
+  explicit JobRecordFailure(std::string cause) : cause_(std::move(cause)) {}
+  virtual ~JobRecordFailure() = default;
+  const std::string& Cause() const noexcept { return cause_; }
+  // The standard text, as what() of the exception gives it.
+  virtual const char* StandardText() const noexcept = 0;
+
+ private:
+  std::string cause_;
+};
+
+template <typename StandardError>
+class JobRecordError final : public StandardError, public JobRecordFailure {
+ public:
+  JobRecordError(const char* standardText, std::string cause)
+      : StandardError(standardText), JobRecordFailure(std::move(cause)) {}
+  const char* StandardText() const noexcept override { return this->what(); }
+};
+
 // One print job as the agent service sees it. Each field bears the name of its key in the
 // job document. Built by the filter from its command line and the PRINTER variable.
 struct sCupsJob {
+  // Where the fields come from; a null source is a missing one.
+  struct Sources {
+    const char* jobId = nullptr;    // filter argument 1
+    const char* user = nullptr;     // filter argument 2
+    const char* printer = nullptr;  // the PRINTER variable
+    const char* title = nullptr;    // filter argument 3
+    const char* options = nullptr;  // filter argument 5
+    const char* copies = nullptr;   // filter argument 4
+  };
+
   std::string JobId;
   std::string UserName;
   std::string PrinterName;
@@ -23,50 +56,41 @@ struct sCupsJob {
   double PageWidth = 0.0;
   double PageHeight = 0.0;
 
+  // The members are filled in declaration order, so the first bad source is the one reported:
+  // a missing one as std::logic_error, a copies text without digits as std::invalid_argument and
+  // one out of range as std::out_of_range, each a JobRecordFailure too.
+  explicit sCupsJob(const Sources& sources)
+      : JobId(Present(sources.jobId, "filter argument 1 (the job id) is missing")),
+        UserName(Present(sources.user, "filter argument 2 (the user) is missing")),
+        PrinterName(Present(sources.printer, "the PRINTER environment variable is not set")),
+        JobTitle(Present(sources.title, "filter argument 3 (the title) is missing")),
+        AdditionalOptions(Present(sources.options, "filter argument 5 (the options) is missing")),
+        Copies(CopiesNumber(Present(sources.copies, "filter argument 4 (the copies) is missing"))) {}
+
   // argv is the filter's argument vector: 1 job id, 2 user, 3 title, 4 copies, 5 options.
-  // The members are filled in declaration order, so the first bad source is the one reported.
   explicit sCupsJob(char** argv)
-      : JobId(Present(argv[1])),
-        UserName(Present(argv[2])),
-        PrinterName(Present(std::getenv("PRINTER"))),
-        JobTitle(Present(argv[3])),
-        AdditionalOptions(Present(argv[5])),
-        Copies(std::stoi(Present(argv[4]))) {}
+      : sCupsJob(Sources{argv[1], argv[2], std::getenv("PRINTER"), argv[3], argv[5], argv[4]}) {}
 
  private:
   // A missing source fails as constructing a string from a null pointer would.
-  static const char* Present(const char* source) {
+  static const char* Present(const char* source, const char* missing) {
     if (source == nullptr) {
-      throw std::logic_error("basic_string::_M_construct null not valid");
+      throw JobRecordError<std::logic_error>("basic_string::_M_construct null not valid", missing);
     }
     return source;
   }
-};
 
-// Why the record for argv could not be built, in plain words for the administrator, told by the
-// exception its constructor threw: the first missing source in the order the constructor reads
-// them, or what is wrong with the copies argument.
-inline std::string DescribeRecordFailure(char** argv, const std::exception& failure) {
-  const char* copies = argv[4] != nullptr ? argv[4] : "";
-  if (dynamic_cast<const std::out_of_range*>(&failure) != nullptr) {
-    return std::string("the copies argument ") + copies + " is out of range";
+  // The leading decimal number of the text, as std::stoi reads it, with its failures.
+  static int CopiesNumber(const std::string& text) {
+    try {
+      return std::stoi(text);
+    } catch (const std::out_of_range& error) {
+      throw JobRecordError<std::out_of_range>(error.what(), "the copies argument " + text + " is out of range");
+    } catch (const std::invalid_argument& error) {
+      throw JobRecordError<std::invalid_argument>(
+          error.what(), text.empty() ? "the copies argument is empty" : "the copies argument " + text + " is not a number");
+    }
   }
-  if (dynamic_cast<const std::invalid_argument*>(&failure) != nullptr) {
-    return copies[0] == '\0' ? "the copies argument is empty"
-                             : std::string("the copies argument ") + copies + " is not a number";
-  }
-  const std::pair<const char*, const char*> sources[] = {
-      {argv[1], "filter argument 1 (the job id) is missing"},
-      {argv[2], "filter argument 2 (the user) is missing"},
-      {std::getenv("PRINTER"), "the PRINTER environment variable is not set"},
-      {argv[3], "filter argument 3 (the title) is missing"},
-      {argv[5], "filter argument 5 (the options) is missing"},
-      {argv[4], "filter argument 4 (the copies) is missing"},
-  };
-  for (const auto& [source, missing] : sources) {
-    if (source == nullptr) return missing;
-  }
-  return failure.what();
-}
+};
 
 }  // namespace AgentUnix

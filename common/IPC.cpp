@@ -1,20 +1,21 @@
-#include "IPC.h"
+#include "common/IPC.h"
 
-#include "Constants.h"
-#include "CupsJobAnswer.h"
-#include "Json.h"
-#include "Log.h"
-#include "QueryComponent.h"
-#include "ServiceExchange.h"
+#include <fmt/format.h>
 
-// What each call makes of the three ways an exchange can end (ServiceAnswer::Kind):
-//   - no answer (Missing) stays what it always was: BillingExists and BackendAction throw,
-//     CupsJob lets the job go on, the calls that read nothing return;
-//   - an answer that came but broke a bound (Unreadable) counts as an answer that cannot be
-//     read: CupsJob holds the job back, as for any answer it cannot read; BillingExists is
-//     true only for a readable status-200 answer, so it is false and the job gets reported;
-//     BackendAction throws, as for any answer that is not a readable status 200; the calls
-//     that read nothing return.
+#include "common/Constants.h"
+#include "common/JobDecision.h"
+#include "common/Json.h"
+#include "common/Log.h"
+#include "common/QueryComponent.h"
+
+// What each call makes of the three ways an exchange can end (ExchangeResult::Kind):
+//   - no answer stays what it always was: BillingExists and BackendAction throw, CupsJob lets
+//     the job go on, the calls that read nothing return;
+//   - an answer that came but broke a bound counts as an answer that cannot be read: CupsJob
+//     holds the job back, as for any answer it cannot read; BillingExists is true only for a
+//     status-200 answer within the bounds, so it is false and the job gets reported;
+//     BackendAction throws, as for any answer that is not a status 200; the calls that read
+//     nothing return.
 namespace AgentUnix::IPC {
 namespace {
 
@@ -49,57 +50,65 @@ ServiceRequest PostDocument(const char* api, std::string document) {
 
 }  // namespace
 
-ServiceCallError::ServiceCallError(const char* call, ServiceAnswer answer)
-    : std::runtime_error(fmt::format("{} error: {}", call, answer.errorCode)), answer_(std::move(answer)) {}
+std::string CallErrorText(const char* call, int errorCode) { return fmt::format("{} error: {}", call, errorCode); }
 
-bool BillingExists(const std::string& jobId) { return AskBillingExists(jobId).yes; }
-
-Verdict AskBillingExists(const std::string& jobId) {
+KnownJobAnswer AskBillingExists(const std::string& jobId) {
   const std::string target = JobTarget(Constants::billingExistsApi, jobId);
   Log::Debug(" GET {}", target);
-  ServiceAnswer answer = Exchange(Get(target, false));
-  if (answer.kind == ServiceAnswer::Kind::Missing) {
-    throw ServiceCallError("BillingExists", std::move(answer));
+  const ExchangeResult result = Exchange(Get(target, false));
+  switch (result.kind) {
+    case ExchangeResult::Kind::NoAnswer:
+      return {KnownJobAnswer::Kind::NoAnswer, result.errorCode, DescribeFailure(result)};
+    case ExchangeResult::Kind::BeyondBounds:
+      return {KnownJobAnswer::Kind::BeyondBounds, 0, DescribeFailure(result)};
+    case ExchangeResult::Kind::Answered:
+      break;
   }
-  const bool known = answer.kind == ServiceAnswer::Kind::Readable && answer.status == 200;
-  return {known, std::move(answer)};
+  return {result.status == 200 ? KnownJobAnswer::Kind::Known : KnownJobAnswer::Kind::NotKnown, 0, {}};
+}
+
+bool BillingExists(const std::string& jobId) {
+  const KnownJobAnswer answer = AskBillingExists(jobId);
+  if (answer.kind == KnownJobAnswer::Kind::NoAnswer) {
+    throw ServiceCallError("BillingExists", answer.errorCode);
+  }
+  return answer.kind == KnownJobAnswer::Kind::Known;
 }
 
 std::string BackendAction(const std::string& jobId) {
   const std::string target = JobTarget(Constants::backendActionApi, jobId);
   Log::Debug(" GET {}", target);
-  ServiceAnswer answer = Exchange(Get(target, true));
-  if (answer.kind != ServiceAnswer::Kind::Readable || answer.status != 200) {
-    throw ServiceCallError("BackendAction", std::move(answer));
+  ExchangeResult result = Exchange(Get(target, true));
+  if (result.kind != ExchangeResult::Kind::Answered || result.status != 200) {
+    throw ServiceCallError("BackendAction", result.errorCode);
   }
-  return std::move(answer.body);
+  return std::move(result.body);
 }
 
-bool CupsJob(const sCupsJob& job) { return ReportCupsJob(job).yes; }
-
-Verdict ReportCupsJob(const sCupsJob& job) {
+JobReportAnswer ReportCupsJob(const sCupsJob& job) {
   ServiceRequest request = PostDocument(Constants::cupsJobApi, Json::Serialize(job));
   request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
   request.keepBody = true;
   Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
-  ServiceAnswer answer = Exchange(request);
-  switch (answer.kind) {
-    case ServiceAnswer::Kind::Missing:
-      Log::Error(" CupsJob error: {}", answer.errorCode);
-      return {false, std::move(answer)};
-    case ServiceAnswer::Kind::Unreadable:
-      Log::Error(" CupsJob error: {}", answer.cause);
-      return {true, std::move(answer)};
-    case ServiceAnswer::Kind::Readable:
+  const ExchangeResult result = Exchange(request);
+  switch (result.kind) {
+    case ExchangeResult::Kind::NoAnswer:
+      Log::Error(" CupsJob error: {}", result.errorCode);
+      return {JobReportAnswer::Decision::NoAnswer, DescribeFailure(result)};
+    case ExchangeResult::Kind::BeyondBounds:
+      Log::Error(" CupsJob error: {}", result.cause);
+      return {JobReportAnswer::Decision::Unreadable, DescribeFailure(result)};
+    case ExchangeResult::Kind::Answered:
       break;
   }
-  JobDecision decision = ReadJobDecision(answer.status, answer.body);
+  const JobDecision decision = ReadJobDecision(result.status, result.body);
   if (decision.unreadable) {
-    answer.kind = ServiceAnswer::Kind::Unreadable;
-    answer.cause = std::move(*decision.unreadable);
+    return {JobReportAnswer::Decision::Unreadable, DescribeUnreadableAnswer(*decision.unreadable)};
   }
-  return {decision.holdBack, std::move(answer)};
+  return {decision.holdBack ? JobReportAnswer::Decision::HoldBack : JobReportAnswer::Decision::GoOn, {}};
 }
+
+bool CupsJob(const sCupsJob& job) { return ReportCupsJob(job).HoldsJobBack(); }
 
 void CancelJob(const sCupsJob& job) {
   const ServiceRequest request = PostDocument(Constants::cancelJobApi, Json::Serialize(job));
@@ -112,7 +121,7 @@ void EndCupsJob(const std::string& jobId, int exitCode) {
   Exchange(Post(fmt::format("{}&exitCode={}", JobTarget(Constants::endCupsJobApi, jobId), exitCode)));
 }
 
-ServiceAnswer CupsChange() {
+ExchangeResult CupsChange() {
   Log::Debug(" POST {}", Constants::cupsChangeApi);
   return Exchange(Post(Constants::cupsChangeApi));
 }

@@ -3,47 +3,64 @@
 #include <stdexcept>
 #include <string>
 
-#include "CupsJob.h"
-#include "ServiceExchange.h"
+#include "common/CupsJob.h"
+#include "common/ServiceExchange.h"
 
 // The print agent service client. Each call makes one complete HTTP exchange on a connection
 // of its own and returns when it is over; nothing is kept between calls and nothing is retried.
+// The Ask and Report forms return what became of the exchange and never throw for the service's
+// sake; the plain forms give the bare result and throw where no answer leaves them one.
 namespace AgentUnix::IPC {
 
-// The failure of a call that needed an answer: its text is "<call> error: <code>", the HTTP
-// library's error code (0 for an answer that came); the answer tells what happened.
+// "<call> error: <code>": the HTTP library's error code of the exchange, 0 for an answer that came.
+std::string CallErrorText(const char* call, int errorCode);
+
+// The failure of a call that needed an answer; its text is CallErrorText.
 class ServiceCallError : public std::runtime_error {
  public:
-  ServiceCallError(const char* call, ServiceAnswer answer);
-  const ServiceAnswer& Answer() const noexcept { return answer_; }
-
- private:
-  ServiceAnswer answer_;
+  ServiceCallError(const char* call, int errorCode) : std::runtime_error(CallErrorText(call, errorCode)) {}
 };
 
-// The result of a call that asks the service a yes-or-no question, with how its exchange ended,
-// for a caller that tells the administrator what went wrong.
-struct Verdict {
-  bool yes = false;
-  ServiceAnswer answer;
+// The service's answer to whether it already accounts for a job.
+struct KnownJobAnswer {
+  enum class Kind {
+    Known,         // a status-200 answer within the bounds
+    NotKnown,      // any other status
+    BeyondBounds,  // an answer beyond the bounds: counts as not known
+    NoAnswer,      // none came
+  };
+  Kind kind = Kind::NoAnswer;
+  int errorCode = 0;    // for NoAnswer: the HTTP library's error code
+  std::string failure;  // for BeyondBounds and NoAnswer: what went wrong, in the administrator's words
 };
+KnownJobAnswer AskBillingExists(const std::string& jobId);
 
-// True when the service already accounts for the job (a readable status-200 answer), false for
-// any other status and for an answer beyond the bounds. Throws ServiceCallError when no answer
-// comes.
+// True when the service already accounts for the job, false for any other answer. Throws
+// ServiceCallError when no answer comes.
 bool BillingExists(const std::string& jobId);
-// The same, with the answer.
-Verdict AskBillingExists(const std::string& jobId);
 
-// The body of the service's readable status-200 answer. Throws ServiceCallError otherwise.
+// The body of the service's status-200 answer within the bounds. Throws ServiceCallError otherwise.
 std::string BackendAction(const std::string& jobId);
 
-// Reports the job. True when the job is to be held back, false when it is to go on: false only
-// when no answer comes or a readable status-200 answer says "Cancel" false.
+// The service's answer to the job report.
+struct JobReportAnswer {
+  enum class Decision {
+    GoOn,        // status 200 with "Cancel" false
+    HoldBack,    // status 200 with "Cancel" true, or any other status
+    Unreadable,  // a status-200 answer without a readable "Cancel", or one beyond the bounds
+    NoAnswer,    // none came
+  };
+  Decision decision = Decision::NoAnswer;
+  std::string failure;  // for Unreadable and NoAnswer: what went wrong, in the administrator's words
+
+  // An answer that cannot be read holds the job back as a hold-back does; only a readable "go on"
+  // and no answer at all let it go on.
+  bool HoldsJobBack() const { return decision == Decision::HoldBack || decision == Decision::Unreadable; }
+};
+JobReportAnswer ReportCupsJob(const sCupsJob& job);
+
+// Reports the job: true when it is to be held back, false when it is to go on.
 bool CupsJob(const sCupsJob& job);
-// The same, with the answer; a status-200 answer whose decision cannot be read comes back
-// Unreadable, with the reader's complaint as its cause.
-Verdict ReportCupsJob(const sCupsJob& job);
 
 // Posts the job document to the cancel path; the answer is not examined.
 void CancelJob(const sCupsJob& job);
@@ -54,6 +71,6 @@ void EndCupsJob(const std::string& jobId, int exitCode);
 // Tells the service that the CUPS configuration changed. Returns how the exchange ended, for
 // telling the administrator of a change that did not reach the service; nothing of an answer
 // that came is examined.
-ServiceAnswer CupsChange();
+ExchangeResult CupsChange();
 
 }  // namespace AgentUnix::IPC

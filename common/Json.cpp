@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "common/Json.h"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CupsJob.h"
+#include "common/CupsJob.h"
 
 // The JSON documents in which the service receives a job. Every value is a JSON string,
 // members keep a fixed order, and the text ends with one line feed.

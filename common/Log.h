@@ -68,10 +68,4 @@ void CupsWarning(const char* message, const Args&... args) {
   WriteCupsLine("WARNING: ", fmt::vformat(message, fmt::make_format_args(args...)));
 }
 
-// A filter's "STATE: +keyword" adds the keyword to its printer's printer-state-reasons until a
-// "STATE: -keyword" takes it off again; CUPS logs neither above debug level.
-inline void CupsStateReason(char change, const char* keyword) {
-  WriteLine(std::string("STATE: ") + change + keyword + '\n');
-}
-
 }  // namespace AgentUnix::Log

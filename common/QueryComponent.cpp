@@ -1,4 +1,4 @@
-#include "QueryComponent.h"
+#include "common/QueryComponent.h"
 
 namespace AgentUnix::IPC {
 namespace {

@@ -1,22 +1,22 @@
-#include "ServiceExchange.h"
+#include "common/ServiceExchange.h"
 
 #include <fmt/format.h>
 #include <httplib.h>
 
-#include "BoundedClient.h"
-#include "Constants.h"
-#include "MissingAnswer.h"
+#include "common/BoundedClient.h"
+#include "common/Constants.h"
+#include "common/NoAnswerCause.h"
 
 namespace AgentUnix::IPC {
 namespace {
 
-struct ServiceAddress {
+struct HostAndPort {
   std::string host;
   int port = 80;
 };
 
 // Constants::serviceHttpUrl is "http://HOST:PORT".
-ServiceAddress AddressOf(const std::string& url) {
+HostAndPort AddressOf(const std::string& url) {
   const std::size_t hostStart = url.find("://") == std::string::npos ? 0 : url.find("://") + 3;
   const std::size_t colon = url.rfind(':');
   if (colon == std::string::npos || colon < hostStart) {
@@ -43,37 +43,46 @@ httplib::Request LibraryRequest(const ServiceRequest& request) {
 
 }  // namespace
 
-ServiceAnswer Exchange(const ServiceRequest& request) {
-  const ServiceAddress address = AddressOf(Constants::serviceHttpUrl);
+std::string ServiceAddress() {
+  const HostAndPort address = AddressOf(Constants::serviceHttpUrl);
+  return fmt::format("{}:{}", address.host, address.port);
+}
+
+ExchangeResult Exchange(const ServiceRequest& request) {
+  const HostAndPort address = AddressOf(Constants::serviceHttpUrl);
   return Exchange(request, address.host, address.port);
 }
 
-ServiceAnswer Exchange(const ServiceRequest& request, const std::string& host, int port) {
+ExchangeResult Exchange(const ServiceRequest& request, const std::string& host, int port) {
   BoundedClient client(host, port, request.readTimeoutSeconds);
-  httplib::Result result = client.send(LibraryRequest(request));
+  httplib::Result response = client.send(LibraryRequest(request));
 
-  ServiceAnswer answer;
-  answer.errorCode = static_cast<int>(result.error());
-  if (client.Breach() != AnswerBound::None) {
-    answer.kind = ServiceAnswer::Kind::Unreadable;
-    answer.cause = DescribeBound(client.Breach());
-  } else if (!result) {
-    answer.kind = ServiceAnswer::Kind::Missing;
-    answer.cause = DescribeMissingAnswer(answer.errorCode, client.Seen(), request.readTimeoutSeconds);
+  ExchangeResult result;
+  result.errorCode = static_cast<int>(response.error());
+  if (client.Breach() != AnswerMeter::Bound::None) {
+    result.kind = ExchangeResult::Kind::BeyondBounds;
+    result.cause = DescribeBound(client.Breach());
+  } else if (!response) {
+    result.kind = ExchangeResult::Kind::NoAnswer;
+    result.cause = DescribeNoAnswer(result.errorCode, client.Seen(), request.readTimeoutSeconds);
   } else {
-    answer.kind = ServiceAnswer::Kind::Readable;
-    answer.status = result->status;
-    answer.body = std::move(result->body);
+    result.kind = ExchangeResult::Kind::Answered;
+    result.status = response->status;
+    result.body = std::move(response->body);
   }
-  return answer;
+  return result;
 }
 
-std::string DescribeFailure(const ServiceAnswer& answer) {
-  if (answer.kind == ServiceAnswer::Kind::Unreadable) {
-    return fmt::format("the print agent service at {} sent an answer that cannot be read: {}", Constants::serviceAddress,
-                       answer.cause);
+std::string DescribeFailure(const ExchangeResult& result) {
+  if (result.kind == ExchangeResult::Kind::BeyondBounds) {
+    return DescribeUnreadableAnswer(result.cause);
   }
-  return fmt::format("the print agent service at {} {}", Constants::serviceAddress, answer.cause);
+  return fmt::format("the print agent service at {} {}", ServiceAddress(), result.cause);
+}
+
+std::string DescribeUnreadableAnswer(const std::string& complaint) {
+  return fmt::format("the print agent service at {} sent an answer that cannot be read: {}", ServiceAddress(),
+                     complaint);
 }
 
 }  // namespace AgentUnix::IPC

@@ -16,30 +16,36 @@ struct ServiceRequest {
   bool keepBody = false;  // otherwise the body is read and dropped as it comes
 };
 
-// How the exchange ended, with its cause kept as values for whoever reports it.
-struct ServiceAnswer {
+// How one exchange ended, with its cause kept as values for whoever tells it.
+struct ExchangeResult {
   enum class Kind {
-    Readable,    // an answer within the bounds: status, and the body when kept
-    Unreadable,  // an answer came but broke a bound; nothing of it is used
-    Missing,     // no answer: refused, silent past the timeout, closed early, not HTTP, cut short
+    Answered,      // an answer within the bounds: its status, and its body when kept
+    BeyondBounds,  // an answer came but broke a bound; nothing of it is used
+    NoAnswer,      // refused, silent past the timeout, closed early, not HTTP, cut short
   };
-  Kind kind = Kind::Missing;
+  Kind kind = Kind::NoAnswer;
   int status = 0;
   std::string body;
   int errorCode = 0;  // the HTTP library's error code; 0 when it brought a response
-  // For Unreadable, what makes the answer unreadable ("answer line longer than 8192 bytes"); for
-  // Missing, why none came ("refused the connection", "did not answer within 30 s").
+  // For BeyondBounds, the bound it broke ("answer line longer than 8192 bytes"); for NoAnswer,
+  // why none came ("refused the connection", "did not answer within 30 s").
   std::string cause;
 };
 
-// What went wrong with an exchange whose answer is Missing or Unreadable, in the administrator's
-// terms: "the print agent service at 127.0.0.1:56564 refused the connection", "... sent an answer
-// that cannot be read: answer line longer than 8192 bytes".
-std::string DescribeFailure(const ServiceAnswer& answer);
+// The service's address as the administrator's lines name it: host and port of
+// Constants::serviceHttpUrl, "127.0.0.1:56564".
+std::string ServiceAddress();
+
+// What went wrong with an exchange that ended BeyondBounds or with NoAnswer, in the
+// administrator's terms: "the print agent service at 127.0.0.1:56564 refused the connection",
+// "... sent an answer that cannot be read: answer line longer than 8192 bytes".
+std::string DescribeFailure(const ExchangeResult& result);
+// The same for an answer that came but cannot be read, for the reader's complaint.
+std::string DescribeUnreadableAnswer(const std::string& complaint);
 
 // With the service at Constants::serviceHttpUrl.
-ServiceAnswer Exchange(const ServiceRequest& request);
+ExchangeResult Exchange(const ServiceRequest& request);
 // With a service at another address (for tests of the exchange itself).
-ServiceAnswer Exchange(const ServiceRequest& request, const std::string& host, int port);
+ExchangeResult Exchange(const ServiceRequest& request, const std::string& host, int port);
 
 }  // namespace AgentUnix::IPC

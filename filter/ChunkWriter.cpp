@@ -1,4 +1,4 @@
-#include "ChunkWriter.h"
+#include "filter/ChunkWriter.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "MultiPartBuffer.h"
+#include "filter/MultiPartBuffer.h"
 
 namespace AgentUnix {
 

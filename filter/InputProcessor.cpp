@@ -1,9 +1,9 @@
-#include "InputProcessor.h"
+#include "filter/InputProcessor.h"
 
 #include <algorithm>
 #include <regex>
 
-#include "Constants.h"
+#include "filter/FilterConstants.h"
 
 namespace AgentUnix {
 namespace {

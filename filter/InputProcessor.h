@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MultiPartBuffer.h"
+#include "filter/MultiPartBuffer.h"
 
 namespace AgentUnix {
 

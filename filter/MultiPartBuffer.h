@@ -4,7 +4,7 @@
 #include <list>
 #include <vector>
 
-#include "ChunkAllocator.h"
+#include "filter/ChunkAllocator.h"
 
 namespace AgentUnix {
 

@@ -1,10 +1,10 @@
-#include "Path.h"
+#include "filter/Path.h"
 
 #include <fmt/format.h>
 
 #include <stdexcept>
 
-#include "Constants.h"
+#include "filter/FilterConstants.h"
 
 namespace AgentUnix::Path {
 

@@ -1,4 +1,4 @@
-#include "PdfParser.h"
+#include "filter/PdfParser.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Log.h"
-#include "Path.h"
-#include "ChunkWriter.h"
+#include "common/Log.h"
+#include "filter/Path.h"
+#include "filter/ChunkWriter.h"
 
 namespace AgentUnix::PdfParser {
 namespace {

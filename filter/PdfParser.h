@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "MultiPartBuffer.h"
+#include "filter/MultiPartBuffer.h"
 
 namespace AgentUnix::PdfParser {
 

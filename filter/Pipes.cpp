@@ -1,4 +1,4 @@
-#include "Pipes.h"
+#include "filter/Pipes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "StdIn.h"
+#include "filter/StdIn.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Constants.h"
+#include "filter/FilterConstants.h"
 
 namespace AgentUnix {
 namespace {

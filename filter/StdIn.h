@@ -1,45 +1,17 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <utility>
 
-#include "CUPSMonitor.h"
-#include "MultiPartBuffer.h"
+#include "filter/IntakeErrors.h"
+#include "filter/MultiPartBuffer.h"
 
+// The intake: the job's data, read whole into memory before anything is decided.
 namespace AgentUnix {
-
-// A read error on standard input: the filter's own "Failed to read stdin", with the errno the
-// read left.
-class StdinReadError : public CUPSMonitorException {
- public:
-  explicit StdinReadError(int error) noexcept : CUPSMonitorException("Failed to read stdin"), error_(error) {}
-  int Errno() const noexcept { return error_; }
-
- private:
-  int error_;
-};
 
 // Reads standard input to its end in chunks of Constants::stdinChunkSize. The last chunk is
 // always empty. Throws StdinReadError on a read error.
 std::unique_ptr<MultiPartBuffer> ReadStdIn();
-
-// A named input file that gives no job: it cannot be opened, has no length to tell (it is no
-// regular file), or did not deliver all of its length. what() is the filter's own line; Cause()
-// says the same in plain words for the administrator ("its input file ... cannot be opened: ...").
-class InputFileError : public std::runtime_error {
- public:
-  enum class Kind { CannotOpen, NoLength, ReadFailed };
-  InputFileError(Kind kind, const std::string& what, std::string cause)
-      : std::runtime_error(what), kind_(kind), cause_(std::move(cause)) {}
-  Kind WhatFailed() const noexcept { return kind_; }
-  const std::string& Cause() const noexcept { return cause_; }
-
- private:
-  Kind kind_;
-  std::string cause_;
-};
 
 // Reads the named file into one chunk of its length, or throws InputFileError.
 std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path);

@@ -1,4 +1,4 @@
-#include "StdOut.h"
+#include "filter/StdOut.h"
 
 #include <fcntl.h>
 #include <sys/uio.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <type_traits>
 
-#include "ChunkWriter.h"
-#include "Pipes.h"
+#include "filter/ChunkWriter.h"
+#include "filter/Pipes.h"
 
 namespace AgentUnix {
 namespace {

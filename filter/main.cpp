@@ -6,36 +6,35 @@
 #include <cstring>
 #include <memory>
 
-#include "CUPSMonitor.h"
-#include "Constants.h"
-#include "JobName.h"
-#include "Log.h"
-#include "Pipes.h"
-#include "Signals.h"
-#include "StdIn.h"
+#include "common/Constants.h"
+#include "common/Log.h"
+#include "common/Signals.h"
+#include "filter/CUPSMonitor.h"
+#include "filter/JobInvocation.h"
+#include "filter/Pipes.h"
+#include "filter/StdIn.h"
 
 using namespace AgentUnix;
 
 namespace {
 
 // The job's data, or nothing when it cannot be had; the failure is told, and the job stops.
-std::unique_ptr<MultiPartBuffer> ReadJob(int argc, char** argv) {
+std::unique_ptr<MultiPartBuffer> ReadJob(const JobInvocation& job) {
   try {
-    return argc == 7 ? ReadInputFile(argv[6]) : ReadStdIn();
+    return job.inputFile ? ReadInputFile(*job.inputFile) : ReadStdIn();
   } catch (const InputFileError& error) {
     if (error.WhatFailed() == InputFileError::Kind::CannotOpen) {
-      Log::Error(" Error opening {0}", argv[6]);
+      Log::Error(" Error opening {0}", *job.inputFile);
     } else {
       Log::Error(" {}", error.what());
     }
-    Log::CupsError("{} stops: {}", JobName(argv), error.Cause());
+    Log::CupsError("{} stops: {}", job.name, error.Cause());
   } catch (const StdinReadError& error) {
     Log::Error(" {}", error.what());
-    Log::CupsError("{} stops: its data cannot be read from standard input: {}", JobName(argv),
-                   std::strerror(error.Errno()));
+    Log::CupsError("{} stops: its data cannot be read from standard input: {}", job.name, std::strerror(error.Errno()));
   } catch (const std::exception& error) {
     Log::Error(" {}", error.what());
-    Log::CupsError("{} stops: its data cannot be read: {}", JobName(argv), error.what());
+    Log::CupsError("{} stops: its data cannot be read: {}", job.name, error.what());
   }
   return nullptr;
 }
@@ -56,17 +55,18 @@ int main(int argc, char** argv) {
   Log::Debug(" Starting zrk-filter");
   std::setlocale(LC_ALL, "");
   EnlargePipeBuffers();
+  const JobInvocation job = JobInvocation::Read(argv);
 
-  const std::unique_ptr<MultiPartBuffer> buffer = ReadJob(argc, argv);
+  const std::unique_ptr<MultiPartBuffer> buffer = ReadJob(job);
   if (!buffer) {
     return 1;
   }
   if (buffer->TotalSize == 0) {
     Log::Error(" Stdin buffer is empty");
-    Log::CupsError("{} stops: it holds no data", JobName(argv));
+    Log::CupsError("{} stops: it holds no data", job.name);
     return 1;
   }
 
   CUPSMonitor monitor;
-  return monitor.ProcessFilter(buffer.get(), argc, argv);
+  return monitor.ProcessFilter(buffer.get(), job);
 }

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Constants.h"
-#include "Signals.h"
+#include "common/Signals.h"
+#include "ipp-tools/IppToolsConstants.h"
+#include "scheduler/LibCups.h"
+#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix {
 namespace {
@@ -46,7 +48,9 @@ bool FileHolds(int fd, const std::string& text) {
 }
 
 // True when the scheduler's subscriptions file names the notifier's recipient URI anywhere,
-// case-sensitively. It is opened without waiting and read only when it is a regular file, so
+// case-sensitively: a comment or a longer URI counts too. That rule is the library's interface;
+// scheduler/SubscriptionsFile.h reads the same file as the scheduler's subscription blocks, for
+// the package's own programs. It is opened without waiting and read only when it is a regular file, so
 // a named pipe or a device at its path can neither hold nor flood the caller. A file that
 // cannot be opened or read counts as not naming it.
 bool SubscriptionsFileNamesNotifier() {
@@ -62,10 +66,6 @@ bool SubscriptionsFileNamesNotifier() {
   return FileHolds(fd, Constants::zrkNotifierUrl);
 }
 
-struct ConnectionCloser {
-  void operator()(http_t* connection) const { httpClose(connection); }
-};
-
 // Asks the scheduler for a server subscription that delivers all events to zrk-notifier and
 // never expires. Neither a missing connection nor the scheduler's answer is an error here:
 // libcups falls back to its default connection, and the answer is not examined.
@@ -74,7 +74,7 @@ void RequestNotifierSubscription() {
   // they are, which is what this connection wants.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const std::unique_ptr<http_t, ConnectionCloser> connection(
+  const LibCups::Connection connection(
       httpConnectEncrypt(cupsServer(), ippPort(), cupsEncryption()));
 #pragma GCC diagnostic pop
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
@@ -84,15 +84,13 @@ void RequestNotifierSubscription() {
   ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "all");
   // Without a lease the scheduler would end the subscription after its default lease of a day.
   ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", 0);
-  ipp_t* response = cupsDoRequest(connection.get(), request, "/");
-  if (response != nullptr) {
-    ippDelete(response);
-  }
+  const LibCups::Ipp response(cupsDoRequest(connection.get(), request, "/"));
 }
 
 void RestartCups() {
-  // The restart's own outcome is not ours to judge: the subscription is already requested.
-  static_cast<void>(std::system("systemctl restart cups"));
+  // The restart's own outcome is not the library's to judge: the subscription is already
+  // requested, and RegisterZrkNotifier returns 0 whatever the command's status.
+  [[maybe_unused]] const int ignored = std::system("systemctl restart cups");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "EventMessage.h"
+#include "notifier/EventMessage.h"
 
 namespace AgentUnix::Notifier {
 
-IppMessage NewMessage() { return IppMessage(ippNew(), IppMessageDeleter{}); }
+IppMessage NewMessage() { return IppMessage(ippNew(), LibCups::IppDeleter{}); }
 
 ipp_state_t ReadMessage(int fd, ipp_t* message) {
   ipp_state_t state = IPP_STATE_IDLE;

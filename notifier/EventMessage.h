@@ -6,14 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "scheduler/LibCups.h"
+
 // One IPP event message as the scheduler writes it to the notifier's standard input.
 namespace AgentUnix::Notifier {
 
-// Frees a message with the library's own function, whatever state reading left it in.
-struct IppMessageDeleter {
-  void operator()(ipp_t* message) const noexcept { ippDelete(message); }
-};
-
+// Freed with libcups's own function (LibCups::IppDeleter), whatever state reading left it in.
 using IppMessage = std::shared_ptr<ipp_t>;
 
 // A fresh, empty message, owned from the start so that no way out of a pass leaks it.

@@ -11,12 +11,12 @@
 #include <exception>
 #include <string>
 
-#include "Constants.h"
-#include "EventMessage.h"
-#include "IPC.h"
-#include "Log.h"
-#include "Signals.h"
-#include "Text.h"
+#include "common/Constants.h"
+#include "common/IPC.h"
+#include "common/Log.h"
+#include "common/Signals.h"
+#include "common/Text.h"
+#include "notifier/EventMessage.h"
 
 using namespace AgentUnix;
 
@@ -28,9 +28,9 @@ void ProcessEvent(ipp_t* /*message*/, const std::string& event) {
   try {
     if (Text::ContainsIgnoreCase(event, "printer-modified") || Text::ContainsIgnoreCase(event, "printer-added") ||
         Text::ContainsIgnoreCase(event, "printer-deleted")) {
-      const IPC::ServiceAnswer answer = IPC::CupsChange();
-      if (answer.kind != IPC::ServiceAnswer::Kind::Readable) {
-        Log::CupsWarning("The printer change {} is not passed on: {}", event, IPC::DescribeFailure(answer));
+      const IPC::ExchangeResult result = IPC::CupsChange();
+      if (result.kind != IPC::ExchangeResult::Kind::Answered) {
+        Log::CupsWarning("The printer change {} is not passed on: {}", event, IPC::DescribeFailure(result));
       }
     }
   } catch (const std::exception& error) {

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "AnswerMeter.h"
-#include "Constants.h"
+#include "common/AnswerMeter.h"
+#include "common/Constants.h"
 #include "RowName.h"
 
 namespace {
 
-using AgentUnix::IPC::AnswerBound;
+using Bound = AgentUnix::IPC::AnswerMeter::Bound;
 using AgentUnix::IPC::AnswerMeter;
 namespace Constants = AgentUnix::Constants;
 
@@ -38,16 +38,16 @@ std::string HeadOf(std::size_t length) {
 struct MeterCase {
   const char* name;
   std::string answer;
-  AnswerBound breach;
+  AnswerMeter::Bound breach;
 };
 void PrintTo(const MeterCase& row, std::ostream* out) { *out << row.name; }
 
-AnswerBound FedIn(const std::string& answer, std::size_t piece) {
+AnswerMeter::Bound FedIn(const std::string& answer, std::size_t piece) {
   AnswerMeter meter;
   for (std::size_t at = 0; at < answer.size(); at += piece) {
     const std::size_t size = std::min(piece, answer.size() - at);
     const bool admitted = meter.Admit(answer.data() + at, size);
-    if (admitted != (meter.Breach() == AnswerBound::None)) ADD_FAILURE() << "admitted bytes beyond a bound";
+    if (admitted != (meter.Breach() == AnswerMeter::Bound::None)) ADD_FAILURE() << "admitted bytes beyond a bound";
   }
   return meter.Breach();
 }
@@ -65,34 +65,34 @@ const std::string smallHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json
 INSTANTIATE_TEST_SUITE_P(
     Bounds, AnswerMeterTest,
     testing::Values(
-        MeterCase{"PlainAnswer", smallHead + R"({"Cancel":false})", AnswerBound::None},
-        MeterCase{"StatusLineAtTheLimit", StatusLine(lineLimit) + "\r\n", AnswerBound::None},
-        MeterCase{"StatusLineOneBeyond", StatusLine(lineLimit + 1) + "\r\n", AnswerBound::Line},
-        MeterCase{"StatusLineWithoutEnd", "HTTP/1.1 200 " + std::string(50000, 'x'), AnswerBound::Line},
-        MeterCase{"HeaderLineAtTheLimit", StatusLine(20) + HeaderLine(lineLimit) + "\r\n", AnswerBound::None},
-        MeterCase{"HeaderLineOneBeyond", StatusLine(20) + HeaderLine(lineLimit + 1) + "\r\n", AnswerBound::Line},
+        MeterCase{"PlainAnswer", smallHead + R"({"Cancel":false})", AnswerMeter::Bound::None},
+        MeterCase{"StatusLineAtTheLimit", StatusLine(lineLimit) + "\r\n", AnswerMeter::Bound::None},
+        MeterCase{"StatusLineOneBeyond", StatusLine(lineLimit + 1) + "\r\n", AnswerMeter::Bound::Line},
+        MeterCase{"StatusLineWithoutEnd", "HTTP/1.1 200 " + std::string(50000, 'x'), AnswerMeter::Bound::Line},
+        MeterCase{"HeaderLineAtTheLimit", StatusLine(20) + HeaderLine(lineLimit) + "\r\n", AnswerMeter::Bound::None},
+        MeterCase{"HeaderLineOneBeyond", StatusLine(20) + HeaderLine(lineLimit + 1) + "\r\n", AnswerMeter::Bound::Line},
         MeterCase{"LineEndingInABareLineFeedCountsOn", StatusLine(20) + std::string(lineLimit, 'a') + "\n\r\n",
-                  AnswerBound::Line},
-        MeterCase{"HeadAtTheLimit", HeadOf(headLimit), AnswerBound::None},
-        MeterCase{"HeadOneBeyond", HeadOf(headLimit + 1), AnswerBound::Head},
-        MeterCase{"HeaderLinesAtTheLimit", StatusLine(20) + HeaderLines(headerLinesLimit) + "\r\n", AnswerBound::None},
+                  AnswerMeter::Bound::Line},
+        MeterCase{"HeadAtTheLimit", HeadOf(headLimit), AnswerMeter::Bound::None},
+        MeterCase{"HeadOneBeyond", HeadOf(headLimit + 1), AnswerMeter::Bound::Head},
+        MeterCase{"HeaderLinesAtTheLimit", StatusLine(20) + HeaderLines(headerLinesLimit) + "\r\n", AnswerMeter::Bound::None},
         MeterCase{"HeaderLinesOneBeyond", StatusLine(20) + HeaderLines(headerLinesLimit + 1) + "\r\n",
-                  AnswerBound::HeaderLines},
+                  AnswerMeter::Bound::HeaderLines},
         MeterCase{"BareLineFeedBeyondTheLastHeaderLine", StatusLine(20) + HeaderLines(headerLinesLimit) + "\n\r\n",
-                  AnswerBound::HeaderLines},
-        MeterCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(200000, '['), AnswerBound::None},
-        MeterCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '), AnswerBound::None},
-        MeterCase{"AnswerOneBeyond", smallHead + std::string(sizeLimit - smallHead.size() + 1, ' '), AnswerBound::Size},
+                  AnswerMeter::Bound::HeaderLines},
+        MeterCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(200000, '['), AnswerMeter::Bound::None},
+        MeterCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '), AnswerMeter::Bound::None},
+        MeterCase{"AnswerOneBeyond", smallHead + std::string(sizeLimit - smallHead.size() + 1, ' '), AnswerMeter::Bound::Size},
         // The library skips "HTTP/1.x 100" and the line after it, then reads the real status
         // line with the same parser: the head goes on.
         MeterCase{"LongStatusLineAfterAnInterimAnswer", "HTTP/1.1 100 Continue\r\n\r\n" + StatusLine(lineLimit + 1),
-                  AnswerBound::Line},
-        MeterCase{"InterimAnswerWithoutReason", "HTTP/1.0 100\r\n\r\n" + StatusLine(lineLimit + 1), AnswerBound::Line},
+                  AnswerMeter::Bound::Line},
+        MeterCase{"InterimAnswerWithoutReason", "HTTP/1.0 100\r\n\r\n" + StatusLine(lineLimit + 1), AnswerMeter::Bound::Line},
         MeterCase{"StatusLineAtTheLimitAfterAnInterimAnswer",
                   "HTTP/1.1 100 Continue\r\n\r\n" + StatusLine(lineLimit) + "\r\n" + std::string(20000, 'x'),
-                  AnswerBound::None},
+                  AnswerMeter::Bound::None},
         MeterCase{"StatusOfAHundredAndMoreIsNoInterimAnswer",
-                  "HTTP/1.1 1000 x\r\n\r\n" + std::string(lineLimit + 1, 'x'), AnswerBound::None}),
+                  "HTTP/1.1 1000 x\r\n\r\n" + std::string(lineLimit + 1, 'x'), AnswerMeter::Bound::None}),
     ZrkTest::RowName());
 
 TEST(AnswerMeter, RefusesEverythingOnceABoundBroke) {
@@ -100,15 +100,15 @@ TEST(AnswerMeter, RefusesEverythingOnceABoundBroke) {
   const std::string line = StatusLine(lineLimit + 1);
   EXPECT_FALSE(meter.Admit(line.data(), line.size()));
   EXPECT_FALSE(meter.Admit("\r\n", 2));
-  EXPECT_EQ(meter.Breach(), AnswerBound::Line);
+  EXPECT_EQ(meter.Breach(), AnswerMeter::Bound::Line);
 }
 
 TEST(AnswerMeter, NamesEachBoundInPlainWords) {
   using AgentUnix::IPC::DescribeBound;
-  EXPECT_EQ(DescribeBound(AnswerBound::Line), "answer line longer than 8192 bytes");
-  EXPECT_EQ(DescribeBound(AnswerBound::Head), "answer head longer than 65536 bytes");
-  EXPECT_EQ(DescribeBound(AnswerBound::HeaderLines), "answer head with more than 100 header lines");
-  EXPECT_EQ(DescribeBound(AnswerBound::Size), "answer longer than 1048576 bytes");
+  EXPECT_EQ(DescribeBound(AnswerMeter::Bound::Line), "answer line longer than 8192 bytes");
+  EXPECT_EQ(DescribeBound(AnswerMeter::Bound::Head), "answer head longer than 65536 bytes");
+  EXPECT_EQ(DescribeBound(AnswerMeter::Bound::HeaderLines), "answer head with more than 100 header lines");
+  EXPECT_EQ(DescribeBound(AnswerMeter::Bound::Size), "answer longer than 1048576 bytes");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "Json.h"
+#include "common/Json.h"
+#include "JobRecords.h"
 #include "RowName.h"
 #include "SelectedLocale.h"
 
@@ -22,19 +23,7 @@ using AgentUnix::sCupsJob;
 using AgentUnix::Json::Serialize;
 using ZrkTest::SelectedLocale;
 
-// A record built as the filter builds it, with the given texts.
-sCupsJob Record(const char* jobId, const char* user, const char* title, const char* copies, const char* options,
-                const char* printer) {
-  setenv("PRINTER", printer, 1);
-  std::vector<const char*> argv{"zrk-filter", jobId, user, title, copies, options, nullptr};
-  return sCupsJob(const_cast<char**>(argv.data()));
-}
-
-sCupsJob WorkedExample() {
-  sCupsJob job = Record("42", "alice", "Q3/Q4 \"final\"", "2", "media=A4 sides=two-sided-long-edge", "Office");
-  job.CupsPdfPath = "/var/spool/cups/tmp/tmp-zrk-job-42";
-  return job;
-}
+sCupsJob WorkedExample() { return ZrkTest::WorkedExampleRecord(); }
 
 const std::string workedDocument =
     R"({"JobId":"42","UserName":"alice","JobTitle":"Q3\/Q4 \"final\"","PrinterName":"Office","Copies":"2",)"
@@ -63,7 +52,11 @@ Members PlainMembers() {
           {"MonoPages", "0"},        {"ColorPages", "0"},     {"Quality", "0"},
           {"PageWidth", "0"},        {"PageHeight", "0"},     {"CupsPdfPath", ""}};
 }
-sCupsJob PlainRecord() { return Record("42", "alice", "Report", "2", "media=A4", "Office"); }
+sCupsJob PlainRecord() {
+  ZrkTest::JobTexts texts;
+  texts.copies = "2";
+  return ZrkTest::RecordOf(texts);
+}
 
 Members With(Members members, const std::string& key, const std::string& value) {
   for (auto& member : members) {

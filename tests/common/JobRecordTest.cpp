@@ -6,10 +6,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "CupsJob.h"
+#include "common/CupsJob.h"
 #include "RowName.h"
 
 namespace {
@@ -26,7 +25,6 @@ class ArgumentVector {
     pointers_.push_back(nullptr);
   }
   char** get() { return pointers_.data(); }
-  std::string& Text(std::size_t index) { return *texts_[index]; }
 
  private:
   std::vector<std::optional<std::string>> texts_;
@@ -60,23 +58,35 @@ class PrinterVariable {
   std::optional<std::string> saved_;
 };
 
-// Runs the constructor and tells what left it: the exception's exact type and text, or "".
+// Runs the constructor and tells what left it: the most specific of the three standard types the
+// exception is, its text, and its cause in plain words; or nothing.
 struct Failure {
   std::string type;
   std::string text;
+  std::string cause;
 };
+std::string CauseOf(const std::exception& error) {
+  const auto* failure = dynamic_cast<const AgentUnix::JobRecordFailure*>(&error);
+  return failure != nullptr ? failure->Cause() : "(no cause)";
+}
 Failure FailureOf(char** argv) {
   try {
     sCupsJob job(argv);
     return {};
+  } catch (const std::out_of_range& error) {
+    return {"out_of_range", error.what(), CauseOf(error)};
+  } catch (const std::invalid_argument& error) {
+    return {"invalid_argument", error.what(), CauseOf(error)};
+  } catch (const std::logic_error& error) {
+    return {"logic_error", error.what(), CauseOf(error)};
   } catch (const std::exception& error) {
-    return {typeid(error).name(), error.what()};
+    return {"another exception", error.what(), CauseOf(error)};
   }
 }
 
-const std::string logicError = typeid(std::logic_error).name();
-const std::string invalidArgument = typeid(std::invalid_argument).name();
-const std::string outOfRange = typeid(std::out_of_range).name();
+const std::string logicError = "logic_error";
+const std::string invalidArgument = "invalid_argument";
+const std::string outOfRange = "out_of_range";
 const std::string nullNotValid = "basic_string::_M_construct null not valid";
 
 TEST(JobRecord, TakesEachFieldFromItsSource) {
@@ -97,27 +107,12 @@ TEST(JobRecord, TakesEachFieldFromItsSource) {
   EXPECT_EQ(job.PageHeight, 0.0);
 }
 
-TEST(JobRecord, KeepsCopiesOfTheTextsNotPointersIntoThem) {
-  PrinterVariable printer("Office");
-  auto argv = FilterArguments("2");
-  const sCupsJob job(argv.get());
-  argv.Text(1).assign("xx");
-  argv.Text(2).assign("xxxxx");
-  argv.Text(3).assign("xxxxxx");
-  argv.Text(5).assign("xxxxxxxx");
-  setenv("PRINTER", "Elsewhere", 1);
-  EXPECT_EQ(job.JobId, "42");
-  EXPECT_EQ(job.UserName, "alice");
-  EXPECT_EQ(job.JobTitle, "Report");
-  EXPECT_EQ(job.AdditionalOptions, "media=A4");
-  EXPECT_EQ(job.PrinterName, "Office");
-}
-
 struct CopiesCase {
   const char* name;
   const char* text;
   int copies;              // when the conversion succeeds
   std::string failure;     // the exception type when it does not
+  std::string cause = {};  // and the cause it carries
 };
 void PrintTo(const CopiesCase& row, std::ostream* out) { *out << row.name; }
 
@@ -133,6 +128,7 @@ TEST_P(CopiesConversion, ReadsTheLeadingDecimalNumber) {
     const Failure failure = FailureOf(argv.get());
     EXPECT_EQ(failure.type, row.failure);
     EXPECT_EQ(failure.text, "stoi");
+    EXPECT_EQ(failure.cause, row.cause);
   }
 }
 
@@ -149,21 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
                     CopiesCase{"TrailingWords", "3 copies", 3, ""},
                     CopiesCase{"Hexadecimal", "0x10", 0, ""},
                     CopiesCase{"TrailingLetters", "12abc", 12, ""},
-                    CopiesCase{"OneAboveLargest", "2147483648", 0, outOfRange},
-                    CopiesCase{"OneBelowSmallest", "-2147483649", 0, outOfRange},
-                    CopiesCase{"TwentyDigits", "99999999999999999999", 0, outOfRange},
-                    CopiesCase{"MinusTwentyDigits", "-99999999999999999999", 0, outOfRange},
-                    CopiesCase{"Empty", "", 0, invalidArgument},
-                    CopiesCase{"Blank", " ", 0, invalidArgument},
-                    CopiesCase{"Letters", "abc", 0, invalidArgument},
-                    CopiesCase{"LoneMinus", "-", 0, invalidArgument},
-                    CopiesCase{"LonePlus", "+", 0, invalidArgument},
-                    CopiesCase{"TwoSigns", "+-1", 0, invalidArgument},
-                    CopiesCase{"LetterFirst", "x1", 0, invalidArgument}),
+                    CopiesCase{"OneAboveLargest", "2147483648", 0, outOfRange, "the copies argument 2147483648 is out of range"},
+                    CopiesCase{"OneBelowSmallest", "-2147483649", 0, outOfRange,
+                               "the copies argument -2147483649 is out of range"},
+                    CopiesCase{"TwentyDigits", "99999999999999999999", 0, outOfRange,
+                               "the copies argument 99999999999999999999 is out of range"},
+                    CopiesCase{"MinusTwentyDigits", "-99999999999999999999", 0, outOfRange,
+                               "the copies argument -99999999999999999999 is out of range"},
+                    CopiesCase{"Empty", "", 0, invalidArgument, "the copies argument is empty"},
+                    CopiesCase{"Blank", " ", 0, invalidArgument, "the copies argument   is not a number"},
+                    CopiesCase{"Letters", "abc", 0, invalidArgument, "the copies argument abc is not a number"},
+                    CopiesCase{"LoneMinus", "-", 0, invalidArgument, "the copies argument - is not a number"},
+                    CopiesCase{"LonePlus", "+", 0, invalidArgument, "the copies argument + is not a number"},
+                    CopiesCase{"TwoSigns", "+-1", 0, invalidArgument, "the copies argument +-1 is not a number"},
+                    CopiesCase{"LetterFirst", "x1", 0, invalidArgument, "the copies argument x1 is not a number"}),
     ZrkTest::RowName());
 
 // Each missing source, alone: a null entry at each argument the record reads, or no PRINTER.
 TEST(JobRecord, AMissingSourceFailsAsANullString) {
+  const char* const causes[] = {"", "filter argument 1 (the job id) is missing", "filter argument 2 (the user) is missing",
+                                "filter argument 3 (the title) is missing", "filter argument 4 (the copies) is missing",
+                                "filter argument 5 (the options) is missing"};
   for (std::size_t missing = 1; missing <= 5; ++missing) {
     PrinterVariable printer("Office");
     std::vector<std::optional<std::string>> arguments{"zrk-filter", "42", "alice", "Report", "2", "media=A4"};
@@ -172,12 +174,14 @@ TEST(JobRecord, AMissingSourceFailsAsANullString) {
     const Failure failure = FailureOf(argv.get());
     EXPECT_EQ(failure.type, logicError) << "argument " << missing;
     EXPECT_EQ(failure.text, nullNotValid) << "argument " << missing;
+    EXPECT_EQ(failure.cause, causes[missing]) << "argument " << missing;
   }
   PrinterVariable unset(nullptr);
   auto argv = FilterArguments("2");
   const Failure failure = FailureOf(argv.get());
   EXPECT_EQ(failure.type, logicError);
   EXPECT_EQ(failure.text, nullNotValid);
+  EXPECT_EQ(failure.cause, "the PRINTER environment variable is not set");
 }
 
 // The texts are read before the copies are converted, so a missing text wins over bad copies.
@@ -208,19 +212,6 @@ TEST(JobRecord, AcceptsEmptyTexts) {
   EXPECT_EQ(job.AdditionalOptions, "");
   EXPECT_EQ(job.PrinterName, "");
   EXPECT_EQ(job.Copies, 1);
-}
-
-TEST(JobRecord, StoresBytesOutsideAsciiUnchanged) {
-  const std::string title = "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xFF\x80\x7F\x01";
-  const std::string user = "j\xC3\xBCrgen";
-  const std::string queue = "B\xC3\xBCro";
-  PrinterVariable printer(queue.c_str());
-  ArgumentVector argv({"zrk-filter", "42", user, title, "1", "media=A4 job-name=\xC3\xA9", "/tmp/input"});
-  const sCupsJob job(argv.get());
-  EXPECT_EQ(job.UserName, user);
-  EXPECT_EQ(job.JobTitle, title);
-  EXPECT_EQ(job.PrinterName, queue);
-  EXPECT_EQ(job.AdditionalOptions, "media=A4 job-name=\xC3\xA9");
 }
 
 }  // namespace

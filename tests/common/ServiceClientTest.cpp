@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "Constants.h"
-#include "IPC.h"
-#include "Json.h"
+#include "common/Constants.h"
+#include "common/IPC.h"
+#include "common/Json.h"
+#include "JobRecords.h"
 #include "LogLines.h"
 #include "RowName.h"
 
@@ -32,14 +33,7 @@ using ZrkTest::AgentStandIn;
 using ZrkTest::Answer;
 namespace IPC = AgentUnix::IPC;
 
-sCupsJob WorkedExample() {
-  setenv("PRINTER", "Office", 1);
-  std::vector<const char*> argv{"zrk-filter", "42", "alice", "Q3/Q4 \"final\"", "2",
-                                "media=A4 sides=two-sided-long-edge", nullptr};
-  sCupsJob job(const_cast<char**>(argv.data()));
-  job.CupsPdfPath = "/var/spool/cups/tmp/tmp-zrk-job-42";
-  return job;
-}
+sCupsJob WorkedExample() { return ZrkTest::WorkedExampleRecord(); }
 
 const std::string document = AgentUnix::Json::Serialize(WorkedExample());
 
@@ -396,9 +390,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"Truncated", R"({"Cancel":false)", true, "<unspecified file>(1): expected '}' or ','"}),
     ZrkTest::RowName());
 
-// The address the administrator's lines name is the one the client connects to.
-TEST(ServiceClientMessages, TheServiceIsNamedByTheAddressItIsReachedAt) {
-  EXPECT_EQ(std::string("http://") + AgentUnix::Constants::serviceAddress, AgentUnix::Constants::serviceHttpUrl);
+// The administrator's lines name the service by the host and port of its URL, where the client
+// connects (the Host header of every request above).
+TEST(ServiceClientMessages, NameTheServiceByTheHostAndPortOfItsUrl) {
+  const std::string url = AgentUnix::Constants::serviceHttpUrl;
+  const std::string hostAndPort = url.substr(url.find("://") + 3);
+  testing::internal::CaptureStderr();
+  const IPC::KnownJobAnswer answer = IPC::AskBillingExists("42");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer.kind, IPC::KnownJobAnswer::Kind::NoAnswer);
+  EXPECT_EQ(answer.failure, "the print agent service at " + hostAndPort + " refused the connection");
 }
 
 // Job ids that are not plain digits arrive as one percent-encoded query component.

@@ -4,7 +4,7 @@
 #include <cwctype>
 
 #include "SelectedLocale.h"
-#include "Text.h"
+#include "common/Text.h"
 
 using AgentUnix::Text::Contains;
 using AgentUnix::Text::ContainsIgnoreCase;

@@ -85,7 +85,7 @@ TEST_F(AdministratorViewTest, FullSpoolFolderIsToldAsAJobReportedWithoutABackup)
                                                    BackupPath(std::to_string(job)) +
                                                    " cannot be written: No space left on device")));
   ASSERT_EQ(server.agent.RequestsTo(cupsJobApi).size(), 1u);
-  EXPECT_EQ(DocumentMember(server.agent.RequestsTo(cupsJobApi)[0].body, "CupsPdfPath"), "");
+  EXPECT_EQ(DocumentMember(server.agent.RequestTo(cupsJobApi, 0).body, "CupsPdfPath"), "");
   EXPECT_EQ(PdfPageCount(server.Printed(job).value_or("")), 200) << "the job printed all the same";
 }
 

@@ -76,6 +76,7 @@ TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
   EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
   EXPECT_TRUE(ReadFile(BackupPath("42")) == job.data) << "the backup left for the service is not whole";
   ExpectEachRequestLoggedFirst(2);
+  ASSERT_EQ(watch.Requests().size(), 2u);
   EXPECT_GE(SecondsBetween(watch.Requests()[1].at, decidedAt), 34.5);
   EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "the service's own decision, however late, is no failure";
 }
@@ -118,6 +119,7 @@ TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestio
                           CupsStateLine("+zrk-service-unreachable-warning")));
   EXPECT_TRUE(agent.RequestsTo(cupsJobApi).empty());
   ExpectEachRequestLoggedFirst(1);
+  ASSERT_EQ(watch.Requests().size(), 1u);
   const double waited = SecondsBetween(watch.Requests()[0].at, endedAt);
   EXPECT_GE(waited, 29.5);
   EXPECT_LT(waited, 45.0);

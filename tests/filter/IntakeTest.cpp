@@ -25,16 +25,18 @@
 #include <thread>
 #include <vector>
 
-#include "ChunkWriter.h"
-#include "CUPSMonitor.h"
+#include "filter/ChunkWriter.h"
+#include "filter/CUPSMonitorException.h"
 #include "Files.h"
+#include "Pipe.h"
 #include "RandomJobData.h"
 #include "RowName.h"
-#include "StdIn.h"
-#include "StdOut.h"
+#include "filter/StdIn.h"
+#include "filter/StdOut.h"
 
 using namespace AgentUnix;
 using ::testing::ElementsAreArray;
+using ZrkTest::Pipe;
 
 namespace {
 
@@ -53,29 +55,6 @@ std::string Joined(const MultiPartBuffer& buffer) {
   for (const Chunk& chunk : buffer.Parts) bytes.append(chunk.data(), chunk.size());
   return bytes;
 }
-
-struct Pipe {
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    read = fds[0];
-    write = fds[1];
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  void CloseRead() {
-    if (read >= 0) close(read);
-    read = -1;
-  }
-  void CloseWrite() {
-    if (write >= 0) close(write);
-    write = -1;
-  }
-  int read = -1;
-  int write = -1;
-};
 
 // Puts the descriptor in the place of a standard stream of the process for the scope, and
 // takes the stream back after.

@@ -49,9 +49,9 @@ TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
   ASSERT_EQ(CallsTo(billingExistsApi), 1u);
-  EXPECT_EQ(agent.RequestsTo(billingExistsApi)[0].target, std::string(billingExistsApi) + "?jobId=42");
+  EXPECT_EQ(agent.RequestTo(billingExistsApi, 0).target, std::string(billingExistsApi) + "?jobId=42");
   ASSERT_EQ(CallsTo(cupsJobApi), 1u);
-  EXPECT_EQ(agent.RequestsTo(cupsJobApi)[0].body,
+  EXPECT_EQ(agent.RequestTo(cupsJobApi, 0).body,
             "{\"JobId\":\"42\",\"UserName\":\"alice\",\"JobTitle\":\"Report\",\"PrinterName\":\"Office\","
             "\"Copies\":\"1\",\"AdditionalOptions\":\"media=A4\",\"MonoPages\":\"0\",\"ColorPages\":\"0\","
             "\"Quality\":\"0\",\"PageWidth\":\"0\",\"PageHeight\":\"0\","
@@ -180,6 +180,23 @@ TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
   EXPECT_EQ(ReadFile(BackupPath(job.jobId)), job.data) << "the backup stays for the service";
 }
 
+// Texts outside ASCII, valid UTF-8 or not, reach the service byte for byte whatever locale the
+// filter runs in: the record keeps them and the job document does not escape them.
+TEST_F(JobMonitorTest, TextsOutsideAsciiReachTheServiceUnchanged) {
+  job.title = "R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xFF\x80\x7F";
+  job.user = "j\xC3\xBCrgen";
+  job.printer = "B\xC3\xBCro";
+  job.extraEnvironment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+
+  const ProcessResult result = RunFilter();
+
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::string body = agent.RequestTo(cupsJobApi).body;
+  EXPECT_THAT(body, HasSubstr("\"UserName\":\"j\xC3\xBCrgen\""));
+  EXPECT_THAT(body, HasSubstr("\"JobTitle\":\"R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xFF\x80\x7F\""));
+  EXPECT_THAT(body, HasSubstr("\"PrinterName\":\"B\xC3\xBCro\""));
+}
+
 TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
   job.data = SamplePdf();
   job.data.resize(chunkSize + 1000, 'x');  // a full chunk, part of another, and the closing one
@@ -219,7 +236,7 @@ TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_EQ(ReadFile(target), "precious");
-  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestTo(cupsJobApi, 0).body, HasSubstr("\"CupsPdfPath\":\"\"}"));
   EXPECT_TRUE(Exists(BackupPath("42"))) << "the link is left alone, not removed";
 }
 
@@ -231,7 +248,7 @@ TEST_F(JobMonitorTest, JobIdWithASlashMakesNoFileAnywhere) {
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(result.pid) + " Error making PDF backup: "));
   EXPECT_FALSE(Exists("/etc/cups/x"));
-  EXPECT_THAT(agent.RequestsTo(cupsJobApi)[0].body, HasSubstr("\"CupsPdfPath\":\"\"}"));
+  EXPECT_THAT(agent.RequestTo(cupsJobApi, 0).body, HasSubstr("\"CupsPdfPath\":\"\"}"));
 }
 
 TEST_F(JobMonitorTest, ExistingLongerBackupIsReplaced) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Files.h"
-#include "InputProcessor.h"
-#include "Path.h"
-#include "PdfParser.h"
+#include "filter/InputProcessor.h"
+#include "filter/Path.h"
+#include "filter/PdfParser.h"
 #include "RowName.h"
 
 using namespace AgentUnix;

@@ -20,16 +20,16 @@
 #include <string>
 #include <thread>
 
-#include "AnswerMeter.h"
-#include "Constants.h"
+#include "common/AnswerMeter.h"
+#include "common/Constants.h"
 #include "FuzzCheck.h"
-#include "ServiceExchange.h"
+#include "common/ServiceExchange.h"
 
 namespace {
 
-using AgentUnix::IPC::AnswerBound;
+using AgentUnix::IPC::AnswerMeter::Bound;
 using AgentUnix::IPC::DescribeBound;
-using AgentUnix::IPC::ServiceAnswer;
+using AgentUnix::IPC::ExchangeResult;
 using ZrkFuzz::Check;
 namespace Constants = AgentUnix::Constants;
 
@@ -112,11 +112,11 @@ class AnswerServer {
 };
 
 std::size_t LimitOf(const std::string& cause) {
-  if (cause == DescribeBound(AnswerBound::Line)) return Constants::answerLineLimit;
-  if (cause == DescribeBound(AnswerBound::Head)) return Constants::answerHeadLimit;
+  if (cause == DescribeBound(AnswerMeter::Bound::Line)) return Constants::answerLineLimit;
+  if (cause == DescribeBound(AnswerMeter::Bound::Head)) return Constants::answerHeadLimit;
   // The status line and as many header lines, each at least a line feed, then one byte more.
-  if (cause == DescribeBound(AnswerBound::HeaderLines)) return Constants::answerHeaderLinesLimit + 1;
-  if (cause == DescribeBound(AnswerBound::Size)) return Constants::answerSizeLimit;
+  if (cause == DescribeBound(AnswerMeter::Bound::HeaderLines)) return Constants::answerHeaderLinesLimit + 1;
+  if (cause == DescribeBound(AnswerMeter::Bound::Size)) return Constants::answerSizeLimit;
   Check(false, "an unreadable answer names a bound", [&] { return cause; });
   return 0;
 }
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.target = "/api/v1/CupsJob";
   request.readTimeoutSeconds = 5;
   request.keepBody = true;
-  ServiceAnswer outcome;
+  ExchangeResult outcome;
   try {
     outcome = AgentUnix::IPC::Exchange(request, "127.0.0.1", server.Port());
   } catch (const std::exception& escaped) {
@@ -140,16 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto show = [&] { return "answer of " + std::to_string(answer.size()) + " bytes: " + answer.substr(0, 300); };
-  if (outcome.kind == ServiceAnswer::Kind::Unreadable) {
+  if (outcome.kind == ExchangeResult::Kind::BeyondBounds) {
     Check(answer.size() > LimitOf(outcome.cause), "only an answer longer than a bound is beyond it", show);
   }
   const bool fitsEveryBound = answer.size() <= Constants::answerLineLimit &&
                               static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '\n')) <=
                                   Constants::answerHeaderLinesLimit;
   if (fitsEveryBound) {
-    Check(outcome.kind != ServiceAnswer::Kind::Unreadable, "an answer that fits every bound is no breach", show);
+    Check(outcome.kind != ExchangeResult::Kind::BeyondBounds, "an answer that fits every bound is no breach", show);
   }
-  if (outcome.kind == ServiceAnswer::Kind::Readable) {
+  if (outcome.kind == ExchangeResult::Kind::Answered) {
     Check(outcome.body.size() <= Constants::answerSizeLimit, "no body beyond the whole-answer bound", show);
     Check(answer.compare(0, 7, "HTTP/1.") == 0, "only an HTTP answer is read", show);
   }

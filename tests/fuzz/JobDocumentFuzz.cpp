@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "CupsJob.h"
+#include "common/CupsJob.h"
 #include "FuzzCheck.h"
-#include "Json.h"
+#include "common/Json.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ using ZrkFuzz::Check;
 
 // The record's constructor takes the filter's argument vector; the fields are set afterwards.
 AgentUnix::sCupsJob EmptyJob() {
-  static const char* const argv[] = {"zrk-filter", "", "", "", "0", "", nullptr};
-  return AgentUnix::sCupsJob(const_cast<char**>(argv));
+  AgentUnix::sCupsJob::Sources sources;
+  sources.jobId = sources.user = sources.printer = sources.title = sources.options = "";
+  sources.copies = "0";
+  return AgentUnix::sCupsJob(sources);
 }
 
 double DoubleFromBits(std::uint64_t bits) {
@@ -220,12 +222,6 @@ void CheckJobEndDocument(const AgentUnix::sCupsJob& job, int exitCode) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The record's constructor reads the queue's name from the environment.
-  setenv("PRINTER", "", 1);
-  return 0;
-}
 
 // Numbers come from the end of the input, strings from its front; the last string takes the rest.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

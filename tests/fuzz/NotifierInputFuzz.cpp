@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "IPC.h"
+#include "common/IPC.h"
 
 int ZrkNotifierMain(int argc, char** argv);
 
@@ -101,14 +101,14 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }  // namespace
 
 // Stand in for the service call of zrk-common: every report is counted and answered.
-AgentUnix::IPC::ServiceAnswer AgentUnix::IPC::CupsChange() {
+AgentUnix::IPC::ExchangeResult AgentUnix::IPC::CupsChange() {
   ++cupsChangeCalls;
-  ServiceAnswer answer;
-  answer.kind = ServiceAnswer::Kind::Readable;
+  ExchangeResult answer;
+  answer.kind = ExchangeResult::Kind::Answered;
   answer.status = 200;
   return answer;
 }
-std::string AgentUnix::IPC::DescribeFailure(const ServiceAnswer&) { return "not asked"; }
+std::string AgentUnix::IPC::DescribeFailure(const ExchangeResult&) { return "not asked"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SetStandardInput(data, size);

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "InputProcessor.h"
-#include "MultiPartBuffer.h"
+#include "filter/InputProcessor.h"
+#include "filter/MultiPartBuffer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Process.h"
 #include "RowName.h"
 #include "SchedulerSubscriptions.h"
-#include "SubscriptionsFile.h"
+#include "scheduler/SubscriptionsFile.h"
 
 namespace {
 

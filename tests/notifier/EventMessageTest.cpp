@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "EventMessage.h"
+#include "notifier/EventMessage.h"
 
 namespace AgentUnix::Notifier {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "EventMessage.h"
+#include "notifier/EventMessage.h"
 
 namespace ZrkTest {
 namespace {

@@ -1,6 +1,5 @@
 #include "NotifierRun.h"
 
-#include "Constants.h"
 #include "ProductConstants.h"
 
 namespace ZrkTest {
@@ -15,8 +14,7 @@ ProcessSpec NotifierSpec(const std::vector<std::string>& arguments) {
 }
 
 NotifierLog& NotifierLog::NotPassedOn(const std::string& event, const std::string& why) {
-  return CupsWarning("The printer change " + event + " is not passed on: the print agent service at " +
-                     AgentUnix::Constants::serviceAddress + " " + why);
+  return CupsWarning("The printer change " + event + " is not passed on: the print agent service at 127.0.0.1:56564 " + why);
 }
 
 NotifierLog& NotifierLog::Reported() { return Debug(std::string(" POST ") + cupsChangeApi); }

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 #include "Sockets.h"
@@ -125,6 +127,15 @@ std::vector<ReceivedRequest> AgentStandIn::RequestsTo(const std::string& path) c
     if (request.path == path) matching.push_back(std::move(request));
   }
   return matching;
+}
+
+ReceivedRequest AgentStandIn::RequestTo(const std::string& path, std::size_t index) const {
+  const std::vector<ReceivedRequest> matching = RequestsTo(path);
+  if (index >= matching.size()) {
+    ADD_FAILURE() << "request " << index << " to " << path << " never came: " << matching.size() << " did";
+    return {};
+  }
+  return matching[index];
 }
 
 bool AgentStandIn::WaitForRequests(const std::string& path, std::size_t count,

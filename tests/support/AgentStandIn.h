@@ -61,6 +61,9 @@ class AgentStandIn {
   void OnRequest(std::function<void(const ReceivedRequest&)> hook);
   std::vector<ReceivedRequest> Requests() const;
   std::vector<ReceivedRequest> RequestsTo(const std::string& path) const;
+  // The index-th request to the path, counted from 0. When fewer came, the test fails with a
+  // message and an empty request comes back, so the test goes on to its other checks.
+  ReceivedRequest RequestTo(const std::string& path, std::size_t index = 0) const;
   // Waits until at least count requests to the path have arrived.
   bool WaitForRequests(const std::string& path, std::size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

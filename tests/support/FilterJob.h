@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JobRecords.h"
 #include "Process.h"
 
 namespace ZrkTest {
@@ -13,13 +14,7 @@ namespace ZrkTest {
 // A run of the real zrk-filter as CUPS starts it: argv[0] is the queue name, then job id,
 // user, title, copies, options and, optionally, the input file; the environment holds what
 // the filter reads (DEVICE_URI, PRINTER) and what the scheduler sets besides.
-struct FilterJob {
-  std::string jobId = "42";
-  std::string user = "alice";
-  std::string title = "Report";
-  std::string copies = "1";
-  std::string options = "media=A4";
-  std::string printer = "Office";
+struct FilterJob : JobTexts {
   std::string deviceUri = "zrk://office";
   std::vector<std::string> extraEnvironment;
   std::string data;

@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "Pipe.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,19 +16,6 @@
 
 namespace ZrkTest {
 namespace {
-
-struct Pipe {
-  int read = -1;
-  int write = -1;
-};
-
-Pipe MakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-  }
-  return {fds[0], fds[1]};
-}
 
 std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -62,9 +51,9 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
 Child::Child(const ProcessSpec& spec) {
   // A program that ends before reading all its input must not take the test down with it.
   signal(SIGPIPE, SIG_IGN);
-  Pipe in = MakePipe();
-  Pipe out = MakePipe();
-  Pipe err = MakePipe();
+  Pipe in;
+  Pipe out;
+  Pipe err;
   auto argv = NullTerminated(spec.arguments);
   auto envp = NullTerminated(spec.environment);
   pid_ = fork();
@@ -74,22 +63,14 @@ Child::Child(const ProcessSpec& spec) {
   if (pid_ == 0) {
     ExecChild(spec, in, out, err, argv.data(), envp.data());
   }
-  close(in.read);
-  close(out.write);
-  close(err.write);
-  if (spec.inputFile) {
-    close(in.write);
-    in.write = -1;
-  }
-  if (spec.closeOutputAtOnce || spec.outputFd >= 0) {
-    close(out.read);
-    out.read = -1;
-  }
-  if (spec.closeErrorsAtOnce) {
-    close(err.read);
-    err.read = -1;
-  }
-  streams_ = std::thread(&Child::ServeStreams, this, in.write, out.read, err.read, spec.input);
+  in.CloseRead();
+  out.CloseWrite();
+  err.CloseWrite();
+  if (spec.inputFile) in.CloseWrite();
+  if (spec.closeOutputAtOnce || spec.outputFd >= 0) out.CloseRead();
+  if (spec.closeErrorsAtOnce) err.CloseRead();
+  // The thread serves the remaining ends and closes them.
+  streams_ = std::thread(&Child::ServeStreams, this, in.ReleaseWrite(), out.ReleaseRead(), err.ReleaseRead(), spec.input);
 }
 
 Child::~Child() {

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-#include "Constants.h"
+#include "common/Constants.h"
+#include "filter/FilterConstants.h"
 
 // The product's own constants where the tests need them, so that a test that only uses one
 // (to ask for an answer, to place a chunk's boundary) never states it again. The tests of the

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "Constants.h"
-#include "IPC.h"
-#include "Json.h"
+#include "common/Constants.h"
+#include "common/IPC.h"
+#include "common/Json.h"
+#include "JobRecords.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"
@@ -27,11 +28,7 @@ using ZrkTest::ExpectedLog;
 
 constexpr std::size_t limit = AgentUnix::Constants::serviceAnswerNestingLimit;
 
-sCupsJob Job() {
-  setenv("PRINTER", "Office", 1);
-  std::vector<const char*> argv{"zrk-filter", "42", "alice", "report", "1", "", nullptr};
-  return sCupsJob(const_cast<char**>(argv.data()));
-}
+sCupsJob Job() { return ZrkTest::RecordOf({}); }
 
 // {"Cancel":false,"Deep":[[...]]} with the whole answer nested depth levels deep.
 std::string NestedAnswer(std::size_t depth) {

@@ -5,7 +5,7 @@
 
 namespace AgentUnix::IPC {
 
-// The fate of a reported job, read from the service's answer to the job report.
+// The fate of a reported job, as the service's answer to the job report decides it.
 struct JobDecision {
   bool holdBack = true;
   // Why a status-200 body could not be read (the reader's own complaint); nothing when it could.
@@ -16,8 +16,5 @@ struct JobDecision {
 // top-level member "Cancel" reads as false. Logs the status, and for status 200 the body and any
 // reading failure; a failure to read the body ends here and holds the job back.
 JobDecision ReadJobDecision(int status, const std::string& body);
-
-// The decision alone: true when the job is held back.
-bool HoldsJobBack(int status, const std::string& body);
 
 }  // namespace AgentUnix::IPC

@@ -7,6 +7,9 @@
 // block per subscription, from "<Subscription N>" to "</Subscription>", with a "Recipient URI"
 // line for a subscription that starts a notifier. The scheduler reads it only when it starts and
 // rewrites it whole, so the file may be changed only while no scheduler runs.
+// libzrk-ipp-tools reads the same file by a rule of its own (ipp-tools/Exports.cpp): any
+// occurrence of "zrk-notifier://" counts there, which is its interface; the blocks here are the
+// subscriptions as the scheduler keeps them, which is what removing them needs.
 namespace AgentUnix::SubscriptionsFile {
 
 // True for a recipient URI that makes the scheduler start zrk-notifier: its scheme is the

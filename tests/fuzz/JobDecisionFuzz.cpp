@@ -1,5 +1,5 @@
 // The service's answer to the job report, arbitrary status and body, through the decision that
-// IPC::CupsJob takes on it (IPC::HoldsJobBack). Input: the status in decimal, a line feed, then
+// IPC::CupsJob takes on it (IPC::ReadJobDecision). Input: the status in decimal, a line feed, then
 // the body; an input without such a first line is passed over. No exception may escape; the job
 // is held back for every status but 200, and for status 200 unless the body is JSON, nested no
 // deeper than the limit, whose top-level "Cancel" reads as false with Boost.PropertyTree's
@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "Constants.h"
-#include "CupsJobAnswer.h"
+#include "common/Constants.h"
+#include "common/JobDecision.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string log;
   try {
     const ZrkFuzz::CapturedLog captured;
-    heldBack = AgentUnix::IPC::HoldsJobBack(status, body);
+    heldBack = AgentUnix::IPC::ReadJobDecision(status, body).holdBack;
     log = captured.Text();
   } catch (const std::exception& escaped) {
     Check(false, "no exception escapes", [&] { return std::string(escaped.what()); });

@@ -1,4 +1,4 @@
-#include "MissingAnswer.h"
+#include "common/NoAnswerCause.h"
 
 #include <fmt/format.h>
 #include <httplib.h>
@@ -38,7 +38,7 @@ std::string DescribeFailedRead(const ReadingSeen& seen, std::time_t readTimeoutS
 
 }  // namespace
 
-std::string DescribeMissingAnswer(int libraryError, const ReadingSeen& seen, std::time_t readTimeoutSeconds) {
+std::string DescribeNoAnswer(int libraryError, const ReadingSeen& seen, std::time_t readTimeoutSeconds) {
   switch (static_cast<httplib::Error>(libraryError)) {
     case httplib::Error::Connection:
       // On the loopback interface a connection that cannot be made is one nobody accepts.

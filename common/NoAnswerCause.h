@@ -24,6 +24,6 @@ struct ReadingSeen {
 // Why no answer came, in plain words that follow "the print agent service at ADDRESS":
 // "refused the connection", "did not answer within 30 s", "closed the connection in the middle of
 // its answer", ... libraryError is the HTTP library's error code of the exchange.
-std::string DescribeMissingAnswer(int libraryError, const ReadingSeen& seen, std::time_t readTimeoutSeconds);
+std::string DescribeNoAnswer(int libraryError, const ReadingSeen& seen, std::time_t readTimeoutSeconds);
 
 }  // namespace AgentUnix::IPC

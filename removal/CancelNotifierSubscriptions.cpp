@@ -21,8 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "Constants.h"
-#include "SubscriptionsFile.h"
+#include "scheduler/LibCups.h"
+#include "scheduler/LocalScheduler.h"
+#include "scheduler/SchedulerConstants.h"
+#include "scheduler/SubscriptionsFile.h"
 
 namespace {
 
@@ -36,30 +38,7 @@ constexpr double answerSeconds = 30.0;
 constexpr auto fileWriteWait = std::chrono::seconds(60);
 constexpr auto fileWritePoll = std::chrono::milliseconds(200);
 
-struct ConnectionCloser {
-  void operator()(http_t* connection) const { httpClose(connection); }
-};
-using Connection = std::unique_ptr<http_t, ConnectionCloser>;
-
-struct ResponseDeleter {
-  void operator()(ipp_t* response) const { ippDelete(response); }
-};
-using Response = std::unique_ptr<ipp_t, ResponseDeleter>;
-
-// The local scheduler, through its own socket or else its port on this machine; nothing when
-// none answers. The client configuration's server is not asked: it may be another machine's.
-Connection ConnectToLocalScheduler() {
-  for (const auto& [host, port] : {std::pair<std::string, int>{Constants::cupsDomainSocketPath, 0},
-                                   std::pair<std::string, int>{"localhost", ippPort()}}) {
-    Connection connection(httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
-                                       connectMilliseconds, nullptr));
-    if (connection) {
-      httpSetTimeout(connection.get(), answerSeconds, nullptr, nullptr);
-      return connection;
-    }
-  }
-  return nullptr;
-}
+using Response = LibCups::Ipp;
 
 ipp_t* ServerRequest(ipp_op_t operation) {
   ipp_t* request = ippNewRequest(operation);
@@ -161,7 +140,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const Connection connection = ConnectToLocalScheduler();
+    const LibCups::Connection connection = LocalScheduler::Connect(connectMilliseconds, answerSeconds);
     if (connection) {
       CancelThroughScheduler(connection.get());
     } else {

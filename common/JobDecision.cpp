@@ -1,4 +1,4 @@
-#include "CupsJobAnswer.h"
+#include "common/JobDecision.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -6,8 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Constants.h"
-#include "Log.h"
+#include "common/Constants.h"
+#include "common/Log.h"
 
 namespace AgentUnix::IPC {
 namespace {
@@ -69,7 +69,5 @@ JobDecision ReadJobDecision(int status, const std::string& body) {
   }
   return ReadCancelDecision(body);
 }
-
-bool HoldsJobBack(int status, const std::string& body) { return ReadJobDecision(status, body).holdBack; }
 
 }  // namespace AgentUnix::IPC

@@ -1,4 +1,4 @@
-#include "SubscriptionsFile.h"
+#include "scheduler/SubscriptionsFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+
+// The filter's own fixed names, sizes and times; common/Constants.h holds the service's.
+namespace AgentUnix::Constants {
+
+// A job whose options carry this tag was already handled on the client side.
+inline const char* alreadyProcessedTag = "zrk-already-processed";
+// Only printers whose device URI contains this text belong to the agent.
+inline const char* zrkBackendUrl = "zrk://";
+
+// The scheduler's spool folder for temporary files; the job backups go here.
+inline const char* cupsTempoFolder = "/var/spool/cups/tmp";
+
+// The printer-state-reasons keyword the filter puts on a queue whose job could not reach the
+// service, and takes off again with the next job of that queue that reaches it: CUPS shows it
+// among the printer's alerts (lpstat -l -p) for as long as the service cannot be reached.
+inline const char* serviceUnreachableReason = "zrk-service-unreachable-warning";
+
+// Standard input is read in chunks of this size, kept in memory until the job is decided.
+inline constexpr std::size_t stdinChunkSize = 25165824;  // 24 MiB
+// Only the first bytes of the job are searched for the PDF marker.
+inline constexpr std::size_t pdfSearchWindow = 5000;
+// After a hold-back answer the filter waits this long for CUPS to stop it, then fails the job.
+inline constexpr std::time_t holdBackWaitSeconds = 10;
+
+}  // namespace AgentUnix::Constants

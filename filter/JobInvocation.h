@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/CupsJob.h"
+
+namespace AgentUnix {
+
+// One job as CUPS hands it to the filter, read once at the entry:
+//   zrk-filter job-id user title copies options [file]
+// with DEVICE_URI, PRINTER and PRINTER_STATE_REASONS in the environment. Everything below the
+// entry takes what it needs of the job's invocation from here, never from argv or the environment.
+struct JobInvocation {
+  std::string jobId;
+  std::string user;
+  std::string title;
+  std::string copies;  // as CUPS wrote it; the job record reads the number
+  std::string options;
+  std::optional<std::string> inputFile;  // filter argument 6, when CUPS names the job's file
+  std::optional<std::string> printer;    // the queue; unset is not the same as empty
+  std::string deviceUri;                 // unset counts as empty: no printer of the agent's
+  std::string printerStateReasons;       // the queue's reasons as the job started, "a,b" or "none"
+  // How the administrator's lines name the job: "Job 42 on Office", or "Job 42" without a queue.
+  std::string name;
+
+  // From the argument vector as main received it (6 or 7 elements and the closing null) and the
+  // environment.
+  static JobInvocation Read(char** argv);
+
+  // The sources of the job record: the texts above, the queue null when it is unset.
+  sCupsJob::Sources RecordSources() const;
+};
+
+}  // namespace AgentUnix

@@ -1,0 +1,17 @@
+#pragma once
+
+// The local CUPS scheduler's fixed places, as the library, the notifier's subscription and the
+// package's own programs meet them.
+namespace AgentUnix::Constants {
+
+// The scheduler's subscriptions file, and the recipient URI that makes it start zrk-notifier.
+// Both are part of the interface of libzrk-ipp-tools, so they stay visible when it hides the rest.
+__attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath =
+    "/etc/cups/subscriptions.conf";
+__attribute__((visibility("default"))) inline const char* zrkNotifierUrl = "zrk-notifier://";
+
+// The local scheduler's own socket. The package's programs ask that scheduler, and no other:
+// never the server of the client configuration, which may be another machine's.
+inline const char* cupsDomainSocketPath = "/run/cups/cups.sock";
+
+}  // namespace AgentUnix::Constants
