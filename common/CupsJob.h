@@ -88,7 +88,8 @@ struct sCupsJob {
       throw JobRecordError<std::out_of_range>(error.what(), "the copies argument " + text + " is out of range");
     } catch (const std::invalid_argument& error) {
       throw JobRecordError<std::invalid_argument>(
-          error.what(), text.empty() ? "the copies argument is empty" : "the copies argument " + text + " is not a number");
+          error.what(),
+          text.empty() ? "the copies argument is empty" : "the copies argument " + text + " is not a number");
     }
   }
 };

@@ -27,7 +27,8 @@ std::string DescribeFailedRead(const ReadingSeen& seen, std::time_t readTimeoutS
       return answering ? fmt::format("did not finish its answer within {} s", readTimeoutSeconds)
                        : fmt::format("did not answer within {} s", readTimeoutSeconds);
     case ReadingSeen::End::Closed:
-      return answering ? "closed the connection in the middle of its answer" : "closed the connection without answering";
+      return answering ? "closed the connection in the middle of its answer"
+                       : "closed the connection without answering";
     case ReadingSeen::End::Failed:
       return fmt::format("broke off the connection: {}", std::strerror(seen.error));
     case ReadingSeen::End::None:

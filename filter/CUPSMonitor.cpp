@@ -94,8 +94,7 @@ int CUPSMonitor::ProcessFilter(MultiPartBuffer const* buffer, const JobInvocatio
     if (buffer->TotalSize != 0) {
       if (const int error = WriteJobData(*buffer)) {
         Log::Error(" Failed to write job data: {}", std::strerror(error));
-        Log::CupsError("{} stops: its data cannot be passed on to the next filter: {}", job.name,
-                       std::strerror(error));
+        Log::CupsError("{} stops: its data cannot be passed on to the next filter: {}", job.name, std::strerror(error));
         return 1;
       }
     }
@@ -115,6 +114,8 @@ void CUPSMonitor::ProcessJob(const MultiPartBuffer& buffer, const JobInvocation&
   FollowOutcome(DecideOrPassUnreported(buffer, job), job);
 }
 
-void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) { ProcessJob(*buffer, JobInvocation::Read(argv)); }
+void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {
+  ProcessJob(*buffer, JobInvocation::Read(argv));
+}
 
 }  // namespace AgentUnix

@@ -56,9 +56,13 @@ class ChunkAllocator {
   }
 
   template <typename U>
-  bool operator==(const ChunkAllocator<U>&) const noexcept { return true; }
+  bool operator==(const ChunkAllocator<U>&) const noexcept {
+    return true;
+  }
   template <typename U>
-  bool operator!=(const ChunkAllocator<U>&) const noexcept { return false; }
+  bool operator!=(const ChunkAllocator<U>&) const noexcept {
+    return false;
+  }
 
  private:
   static constexpr std::size_t hugePageSize = std::size_t{2} << 20;

@@ -1,17 +1,16 @@
 #include "filter/PdfParser.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/Log.h"
-#include "filter/Path.h"
 #include "filter/ChunkWriter.h"
+#include "filter/Path.h"
 
 namespace AgentUnix::PdfParser {
 namespace {
@@ -29,8 +28,7 @@ struct Failure {
 // stopped): a regular file of this user's with no other name. Only such a file may go.
 bool IsOwnLeftover(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-         info.st_nlink == 1;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
 }
 
 // Creates the backup afresh: never opens a file that is already there, so the document never
@@ -38,8 +36,7 @@ bool IsOwnLeftover(const std::string& path) {
 // link or a FIFO at the path is not followed or waited on. Returns -1 with the failure set.
 int CreateBackup(const std::string& path, Failure& failure) {
   for (int attempt = 0;; ++attempt) {
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, backupMode);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, backupMode);
     if (fd >= 0) {
       return fd;
     }

@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
   Signals::IgnoreBrokenPipes();
   if (argc != 6 && argc != 7) {
     Log::Error(" Invalid args");
-    Log::CupsError("zrk-filter stops: CUPS runs it with 5 or 6 arguments (job id, user, title, copies, options "
-                   "and an optional file), not {}",
-                   argc - 1);
+    Log::CupsError(
+        "zrk-filter stops: CUPS runs it with 5 or 6 arguments (job id, user, title, copies, options "
+        "and an optional file), not {}",
+        argc - 1);
     return Constants::invalidArgumentsExitStatus;
   }
   Log::Debug(" Starting zrk-filter");

@@ -3,7 +3,6 @@
 #include <cups/cups.h>
 #include <cups/http.h>
 #include <cups/ipp.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,13 +73,11 @@ void RequestNotifierSubscription() {
   // they are, which is what this connection wants.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  const LibCups::Connection connection(
-      httpConnectEncrypt(cupsServer(), ippPort(), cupsEncryption()));
+  const LibCups::Connection connection(httpConnectEncrypt(cupsServer(), ippPort(), cupsEncryption()));
 #pragma GCC diagnostic pop
   ipp_t* request = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "/");
-  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr,
-               Constants::zrkNotifierUrl);
+  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr, Constants::zrkNotifierUrl);
   ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "all");
   // Without a lease the scheduler would end the subscription after its default lease of a day.
   ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", 0);

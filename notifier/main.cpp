@@ -47,8 +47,7 @@ bool ArgumentsAccepted(int argc, char** argv) { return argc == 3 && Text::Contai
 // The refusal in plain words.
 std::string WhyRefused(int argc, char** argv) {
   if (argc != 3) {
-    return fmt::format("CUPS runs it with 2 arguments (the recipient URI and the user data), not {}",
-                       argc - 1);
+    return fmt::format("CUPS runs it with 2 arguments (the recipient URI and the user data), not {}", argc - 1);
   }
   if (argv[1][0] == '\0') {
     return "its recipient URI is empty";

@@ -90,8 +90,8 @@ void Cancel(http_t* connection, const Subscription& subscription) {
   ipp_t* request = ServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", subscription.id);
   Send(connection, request, "cancel subscription " + std::to_string(subscription.id));
-  std::cout << programName << ": cancelled subscription " << subscription.id << " (" << subscription.recipient
-            << ")" << std::endl;
+  std::cout << programName << ": cancelled subscription " << subscription.id << " (" << subscription.recipient << ")"
+            << std::endl;
 }
 
 // The scheduler writes the file a while after a change; until then its next start after a

@@ -6,8 +6,7 @@ namespace AgentUnix::Constants {
 
 // The scheduler's subscriptions file, and the recipient URI that makes it start zrk-notifier.
 // Both are part of the interface of libzrk-ipp-tools, so they stay visible when it hides the rest.
-__attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath =
-    "/etc/cups/subscriptions.conf";
+__attribute__((visibility("default"))) inline const char* cupsSubscriptionsPath = "/etc/cups/subscriptions.conf";
 __attribute__((visibility("default"))) inline const char* zrkNotifierUrl = "zrk-notifier://";
 
 // The local scheduler's own socket. The package's programs ask that scheduler, and no other:

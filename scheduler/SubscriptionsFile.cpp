@@ -111,8 +111,10 @@ void Replace(const std::string& path, const std::string& content) {
   const int descriptor = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (descriptor < 0) throw std::runtime_error(Cause("cannot create", fresh));
   try {
-    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) throw std::runtime_error(Cause("cannot set the owner of", fresh));
-    if (fchmod(descriptor, status.st_mode & 07777) != 0) throw std::runtime_error(Cause("cannot set the mode of", fresh));
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0)
+      throw std::runtime_error(Cause("cannot set the owner of", fresh));
+    if (fchmod(descriptor, status.st_mode & 07777) != 0)
+      throw std::runtime_error(Cause("cannot set the mode of", fresh));
     WriteAll(descriptor, content, fresh);
     if (fsync(descriptor) != 0) throw std::runtime_error(Cause("cannot write", fresh));
   } catch (...) {

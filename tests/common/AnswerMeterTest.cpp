@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "RowName.h"
+
 #include "common/AnswerMeter.h"
 #include "common/Constants.h"
-#include "RowName.h"
 
 namespace {
 
@@ -75,19 +76,23 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerMeter::Bound::Line},
         MeterCase{"HeadAtTheLimit", HeadOf(headLimit), AnswerMeter::Bound::None},
         MeterCase{"HeadOneBeyond", HeadOf(headLimit + 1), AnswerMeter::Bound::Head},
-        MeterCase{"HeaderLinesAtTheLimit", StatusLine(20) + HeaderLines(headerLinesLimit) + "\r\n", AnswerMeter::Bound::None},
+        MeterCase{"HeaderLinesAtTheLimit", StatusLine(20) + HeaderLines(headerLinesLimit) + "\r\n",
+                  AnswerMeter::Bound::None},
         MeterCase{"HeaderLinesOneBeyond", StatusLine(20) + HeaderLines(headerLinesLimit + 1) + "\r\n",
                   AnswerMeter::Bound::HeaderLines},
         MeterCase{"BareLineFeedBeyondTheLastHeaderLine", StatusLine(20) + HeaderLines(headerLinesLimit) + "\n\r\n",
                   AnswerMeter::Bound::HeaderLines},
         MeterCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(200000, '['), AnswerMeter::Bound::None},
-        MeterCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '), AnswerMeter::Bound::None},
-        MeterCase{"AnswerOneBeyond", smallHead + std::string(sizeLimit - smallHead.size() + 1, ' '), AnswerMeter::Bound::Size},
+        MeterCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '),
+                  AnswerMeter::Bound::None},
+        MeterCase{"AnswerOneBeyond", smallHead + std::string(sizeLimit - smallHead.size() + 1, ' '),
+                  AnswerMeter::Bound::Size},
         // The library skips "HTTP/1.x 100" and the line after it, then reads the real status
         // line with the same parser: the head goes on.
         MeterCase{"LongStatusLineAfterAnInterimAnswer", "HTTP/1.1 100 Continue\r\n\r\n" + StatusLine(lineLimit + 1),
                   AnswerMeter::Bound::Line},
-        MeterCase{"InterimAnswerWithoutReason", "HTTP/1.0 100\r\n\r\n" + StatusLine(lineLimit + 1), AnswerMeter::Bound::Line},
+        MeterCase{"InterimAnswerWithoutReason", "HTTP/1.0 100\r\n\r\n" + StatusLine(lineLimit + 1),
+                  AnswerMeter::Bound::Line},
         MeterCase{"StatusLineAtTheLimitAfterAnInterimAnswer",
                   "HTTP/1.1 100 Continue\r\n\r\n" + StatusLine(lineLimit) + "\r\n" + std::string(20000, 'x'),
                   AnswerMeter::Bound::None},

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "common/Constants.h"
-#include "common/IPC.h"
-#include "common/Json.h"
 #include "JobRecords.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+
+#include "common/Constants.h"
+#include "common/IPC.h"
+#include "common/Json.h"
 
 namespace {
 
@@ -69,16 +70,17 @@ TEST_P(DeepAnswer, IsReadUpToTheLimitAndRefusedBeyond) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DeepAnswer,
     testing::Values(DeepCase{"ArraysAMillionDeep", R"({"Cancel":)" + std::string(1000000, '['), true, true},
-                    DeepCase{"ObjectsAHundredThousandDeep", [] {
+                    DeepCase{"ObjectsAHundredThousandDeep",
+                             [] {
                                std::string body;
                                for (int level = 0; level < 100000; ++level) body += R"({"Cancel":)";
                                return body;
-                             }(), true, true},
+                             }(),
+                             true, true},
                     DeepCase{"AtTheLimit", NestedAnswer(limit), false, false},
                     DeepCase{"OneBeyondTheLimit", NestedAnswer(limit + 1), true, true},
                     DeepCase{"BracketsInStringsDoNotCount",
-                             R"({"Cancel":false,"Text":")" + std::string(2 * limit, '[') + R"(\"["})", false,
-                             false}),
+                             R"({"Cancel":false,"Text":")" + std::string(2 * limit, '[') + R"(\"["})", false, false}),
     ZrkTest::RowName());
 
 }  // namespace

@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/Json.h"
 #include "JobRecords.h"
 #include "RowName.h"
 #include "SelectedLocale.h"
+
+#include "common/Json.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ std::string DocumentText(const Members& members) {
 }
 
 Members PlainMembers() {
-  return {{"JobId", "42"},          {"UserName", "alice"},   {"JobTitle", "Report"},
-          {"PrinterName", "Office"}, {"Copies", "2"},         {"AdditionalOptions", "media=A4"},
-          {"MonoPages", "0"},        {"ColorPages", "0"},     {"Quality", "0"},
-          {"PageWidth", "0"},        {"PageHeight", "0"},     {"CupsPdfPath", ""}};
+  return {{"JobId", "42"},           {"UserName", "alice"}, {"JobTitle", "Report"},
+          {"PrinterName", "Office"}, {"Copies", "2"},       {"AdditionalOptions", "media=A4"},
+          {"MonoPages", "0"},        {"ColorPages", "0"},   {"Quality", "0"},
+          {"PageWidth", "0"},        {"PageHeight", "0"},   {"CupsPdfPath", ""}};
 }
 sCupsJob PlainRecord() {
   ZrkTest::JobTexts texts;
@@ -90,8 +91,10 @@ TEST(JobEndDocument, CarriesOnlyTheFirstSixMembersAndTheExitCode) {
       R"("Copies":"-7","AdditionalOptions":"media=A4 sides=two-sided-long-edge"},"ExitCode":"-1"})"
       "\n";
   EXPECT_EQ(Serialize(job, -1), expected);
-  EXPECT_THAT(Serialize(job, INT_MIN), testing::EndsWith(R"(},"ExitCode":"-2147483648"})" "\n"));
-  EXPECT_THAT(Serialize(job, INT_MAX), testing::EndsWith(R"(},"ExitCode":"2147483647"})" "\n"));
+  EXPECT_THAT(Serialize(job, INT_MIN), testing::EndsWith(R"(},"ExitCode":"-2147483648"})"
+                                                         "\n"));
+  EXPECT_THAT(Serialize(job, INT_MAX), testing::EndsWith(R"(},"ExitCode":"2147483647"})"
+                                                         "\n"));
 }
 
 // One string member with awkward content, and the value text it must be written as.
@@ -121,35 +124,44 @@ TEST_P(AwkwardText, IsEscapedAsTheServiceExpects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AwkwardText,
-    testing::Values(
-        TextCase{"Quote", "JobTitle", "say \"hi\"", R"(say \"hi\")"},
-        TextCase{"Backslash", "UserName", "DOMAIN\\alice", R"(DOMAIN\\alice)"},
-        TextCase{"Slashes", "AdditionalOptions", "a/b //c", R"(a\/b \/\/c)"},
-        TextCase{"Path", "CupsPdfPath", "/var/spool/cups/tmp/tmp-zrk-job-7", R"(\/var\/spool\/cups\/tmp\/tmp-zrk-job-7)"},
-        TextCase{"NamedControls", "JobTitle", "a\bb\fc\nd\re\tf", R"(a\bb\fc\nd\re\tf)"},
-        TextCase{"TabLineFeedEscape", "JobTitle", "x\ty\nz\x1B", R"(x\ty\nz\u001B)"},
-        TextCase{"OtherControls", "PrinterName", std::string("\0\x01\x0B\x0E\x1A\x1F", 6),
-                 R"(\u0000\u0001\u000B\u000E\u001A\u001F)"},
-        TextCase{"DeleteAndUtf8", "JobTitle", "\x7F R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC", "\x7F R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"},
-        TextCase{"HighBytesNotUtf8", "UserName", "\x80\xBF\xC0\xFE\xFF", "\x80\xBF\xC0\xFE\xFF"},
-        TextCase{"BracesAndBrackets", "AdditionalOptions", "{}[]:,'", "{}[]:,'"},
-        TextCase{"EmptyJobId", "JobId", "", ""},
-        TextCase{"EmptyUser", "UserName", "", ""},
-        TextCase{"EmptyPath", "CupsPdfPath", "", ""}),
+    testing::Values(TextCase{"Quote", "JobTitle", "say \"hi\"", R"(say \"hi\")"},
+                    TextCase{"Backslash", "UserName", "DOMAIN\\alice", R"(DOMAIN\\alice)"},
+                    TextCase{"Slashes", "AdditionalOptions", "a/b //c", R"(a\/b \/\/c)"},
+                    TextCase{"Path", "CupsPdfPath", "/var/spool/cups/tmp/tmp-zrk-job-7",
+                             R"(\/var\/spool\/cups\/tmp\/tmp-zrk-job-7)"},
+                    TextCase{"NamedControls", "JobTitle", "a\bb\fc\nd\re\tf", R"(a\bb\fc\nd\re\tf)"},
+                    TextCase{"TabLineFeedEscape", "JobTitle", "x\ty\nz\x1B", R"(x\ty\nz\u001B)"},
+                    TextCase{"OtherControls", "PrinterName", std::string("\0\x01\x0B\x0E\x1A\x1F", 6),
+                             R"(\u0000\u0001\u000B\u000E\u001A\u001F)"},
+                    TextCase{"DeleteAndUtf8", "JobTitle", "\x7F R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC",
+                             "\x7F R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC"},
+                    TextCase{"HighBytesNotUtf8", "UserName", "\x80\xBF\xC0\xFE\xFF", "\x80\xBF\xC0\xFE\xFF"},
+                    TextCase{"BracesAndBrackets", "AdditionalOptions", "{}[]:,'", "{}[]:,'"},
+                    TextCase{"EmptyJobId", "JobId", "", ""}, TextCase{"EmptyUser", "UserName", "", ""},
+                    TextCase{"EmptyPath", "CupsPdfPath", "", ""}),
     ZrkTest::RowName());
 
 // What the escaping table says a single byte is written as.
 std::string WrittenByte(unsigned char byte) {
   switch (byte) {
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    case '/': return "\\/";
-    case '\b': return "\\b";
-    case '\f': return "\\f";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\t': return "\\t";
-    default: break;
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '/':
+      return "\\/";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
   }
   if (byte < 0x20) {
     char escape[8];
@@ -224,8 +236,8 @@ TEST(JobDocument, NumbersAreDecimalStrings) {
 
 // The doubles carry what printf's %.17g gives in the classic locale, for values across the range.
 TEST(JobDocument, DoublesMatchSeventeenSignificantDigits) {
-  for (const double value : {3.141592653589793, 2.0 / 3.0, 1e-300, 123456789012345678.0, 9.999999999999999e22,
-                             -1.5, 1e15 + 0.3, 5e-5, 1.0 / 1024}) {
+  for (const double value : {3.141592653589793, 2.0 / 3.0, 1e-300, 123456789012345678.0, 9.999999999999999e22, -1.5,
+                             1e15 + 0.3, 5e-5, 1.0 / 1024}) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.17g", value);
     sCupsJob job = PlainRecord();
@@ -255,7 +267,8 @@ TEST(JobDocument, NumbersIgnoreALocaleWithADecimalComma) {
   sCupsJob job = WorkedExample();
   job.Copies = 1234567;
   EXPECT_THAT(Serialize(job, 1234567), testing::HasSubstr(R"("Copies":"1234567",)"));
-  EXPECT_THAT(Serialize(job, 1234567), testing::EndsWith(R"(},"ExitCode":"1234567"})" "\n"));
+  EXPECT_THAT(Serialize(job, 1234567), testing::EndsWith(R"(},"ExitCode":"1234567"})"
+                                                         "\n"));
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/CupsJob.h"
 #include "RowName.h"
+
+#include "common/CupsJob.h"
 
 namespace {
 
@@ -134,37 +135,34 @@ TEST_P(CopiesConversion, ReadsTheLeadingDecimalNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CopiesConversion,
-    testing::Values(CopiesCase{"LeadingBlank", " 7", 7, ""},
-                    CopiesCase{"LeadingWhiteSpace", "\t\n 7", 7, ""},
-                    CopiesCase{"Plus", "+2", 2, ""},
-                    CopiesCase{"MinusOne", "-1", -1, ""},
-                    CopiesCase{"Zero", "0", 0, ""},
-                    CopiesCase{"LeadingZeros", "007", 7, ""},
-                    CopiesCase{"Largest", "2147483647", INT_MAX, ""},
-                    CopiesCase{"Smallest", "-2147483648", INT_MIN, ""},
-                    CopiesCase{"TrailingWords", "3 copies", 3, ""},
-                    CopiesCase{"Hexadecimal", "0x10", 0, ""},
-                    CopiesCase{"TrailingLetters", "12abc", 12, ""},
-                    CopiesCase{"OneAboveLargest", "2147483648", 0, outOfRange, "the copies argument 2147483648 is out of range"},
-                    CopiesCase{"OneBelowSmallest", "-2147483649", 0, outOfRange,
-                               "the copies argument -2147483649 is out of range"},
-                    CopiesCase{"TwentyDigits", "99999999999999999999", 0, outOfRange,
-                               "the copies argument 99999999999999999999 is out of range"},
-                    CopiesCase{"MinusTwentyDigits", "-99999999999999999999", 0, outOfRange,
-                               "the copies argument -99999999999999999999 is out of range"},
-                    CopiesCase{"Empty", "", 0, invalidArgument, "the copies argument is empty"},
-                    CopiesCase{"Blank", " ", 0, invalidArgument, "the copies argument   is not a number"},
-                    CopiesCase{"Letters", "abc", 0, invalidArgument, "the copies argument abc is not a number"},
-                    CopiesCase{"LoneMinus", "-", 0, invalidArgument, "the copies argument - is not a number"},
-                    CopiesCase{"LonePlus", "+", 0, invalidArgument, "the copies argument + is not a number"},
-                    CopiesCase{"TwoSigns", "+-1", 0, invalidArgument, "the copies argument +-1 is not a number"},
-                    CopiesCase{"LetterFirst", "x1", 0, invalidArgument, "the copies argument x1 is not a number"}),
+    testing::Values(
+        CopiesCase{"LeadingBlank", " 7", 7, ""}, CopiesCase{"LeadingWhiteSpace", "\t\n 7", 7, ""},
+        CopiesCase{"Plus", "+2", 2, ""}, CopiesCase{"MinusOne", "-1", -1, ""}, CopiesCase{"Zero", "0", 0, ""},
+        CopiesCase{"LeadingZeros", "007", 7, ""}, CopiesCase{"Largest", "2147483647", INT_MAX, ""},
+        CopiesCase{"Smallest", "-2147483648", INT_MIN, ""}, CopiesCase{"TrailingWords", "3 copies", 3, ""},
+        CopiesCase{"Hexadecimal", "0x10", 0, ""}, CopiesCase{"TrailingLetters", "12abc", 12, ""},
+        CopiesCase{"OneAboveLargest", "2147483648", 0, outOfRange, "the copies argument 2147483648 is out of range"},
+        CopiesCase{"OneBelowSmallest", "-2147483649", 0, outOfRange, "the copies argument -2147483649 is out of range"},
+        CopiesCase{"TwentyDigits", "99999999999999999999", 0, outOfRange,
+                   "the copies argument 99999999999999999999 is out of range"},
+        CopiesCase{"MinusTwentyDigits", "-99999999999999999999", 0, outOfRange,
+                   "the copies argument -99999999999999999999 is out of range"},
+        CopiesCase{"Empty", "", 0, invalidArgument, "the copies argument is empty"},
+        CopiesCase{"Blank", " ", 0, invalidArgument, "the copies argument   is not a number"},
+        CopiesCase{"Letters", "abc", 0, invalidArgument, "the copies argument abc is not a number"},
+        CopiesCase{"LoneMinus", "-", 0, invalidArgument, "the copies argument - is not a number"},
+        CopiesCase{"LonePlus", "+", 0, invalidArgument, "the copies argument + is not a number"},
+        CopiesCase{"TwoSigns", "+-1", 0, invalidArgument, "the copies argument +-1 is not a number"},
+        CopiesCase{"LetterFirst", "x1", 0, invalidArgument, "the copies argument x1 is not a number"}),
     ZrkTest::RowName());
 
 // Each missing source, alone: a null entry at each argument the record reads, or no PRINTER.
 TEST(JobRecord, AMissingSourceFailsAsANullString) {
-  const char* const causes[] = {"", "filter argument 1 (the job id) is missing", "filter argument 2 (the user) is missing",
-                                "filter argument 3 (the title) is missing", "filter argument 4 (the copies) is missing",
+  const char* const causes[] = {"",
+                                "filter argument 1 (the job id) is missing",
+                                "filter argument 2 (the user) is missing",
+                                "filter argument 3 (the title) is missing",
+                                "filter argument 4 (the copies) is missing",
                                 "filter argument 5 (the options) is missing"};
   for (std::size_t missing = 1; missing <= 5; ++missing) {
     PrinterVariable printer("Office");

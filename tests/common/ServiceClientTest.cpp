@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "AgentStandIn.h"
-#include "common/Constants.h"
-#include "common/IPC.h"
-#include "common/Json.h"
 #include "JobRecords.h"
 #include "LogLines.h"
 #include "RowName.h"
+
+#include "common/Constants.h"
+#include "common/IPC.h"
+#include "common/Json.h"
 
 namespace {
 
@@ -83,14 +84,28 @@ std::vector<CallCase> SixCalls() {
        "/api/v1/BillingExists?jobId=42", "", "", Debug(" GET /api/v1/BillingExists?jobId=42")},
       {"BackendAction", [] { return IPC::BackendAction("42"); }, "GET", "/api/v1/BackendAction",
        "/api/v1/BackendAction?jobId=42", "", "", Debug(" GET /api/v1/BackendAction?jobId=42")},
-      {"CupsJob", [] { return Text(IPC::CupsJob(WorkedExample())); }, "POST", "/api/v1/CupsJob",
-       "/api/v1/CupsJob", document, "application/json", Debug(" POST /api/v1/CupsJob: " + document)},
-      {"CancelJob", [] { IPC::CancelJob(WorkedExample()); return std::string(); }, "POST", "/api/v1/CancelJob",
-       "/api/v1/CancelJob", document, "application/json", Debug(" POST /api/v1/CancelJob: " + document)},
-      {"EndCupsJob", [] { IPC::EndCupsJob("42", 0); return std::string(); }, "POST", "/api/v1/EndCupsJob",
-       "/api/v1/EndCupsJob?jobId=42&exitCode=0", "", "", Debug(" POST /api/v1/EndCupsJob")},
-      {"CupsChange", [] { IPC::CupsChange(); return std::string(); }, "POST", "/api/v1/CupsChange",
-       "/api/v1/CupsChange", "", "", Debug(" POST /api/v1/CupsChange")},
+      {"CupsJob", [] { return Text(IPC::CupsJob(WorkedExample())); }, "POST", "/api/v1/CupsJob", "/api/v1/CupsJob",
+       document, "application/json", Debug(" POST /api/v1/CupsJob: " + document)},
+      {"CancelJob",
+       [] {
+         IPC::CancelJob(WorkedExample());
+         return std::string();
+       },
+       "POST", "/api/v1/CancelJob", "/api/v1/CancelJob", document, "application/json",
+       Debug(" POST /api/v1/CancelJob: " + document)},
+      {"EndCupsJob",
+       [] {
+         IPC::EndCupsJob("42", 0);
+         return std::string();
+       },
+       "POST", "/api/v1/EndCupsJob", "/api/v1/EndCupsJob?jobId=42&exitCode=0", "", "",
+       Debug(" POST /api/v1/EndCupsJob")},
+      {"CupsChange",
+       [] {
+         IPC::CupsChange();
+         return std::string();
+       },
+       "POST", "/api/v1/CupsChange", "/api/v1/CupsChange", "", "", Debug(" POST /api/v1/CupsChange")},
   };
 }
 
@@ -103,8 +118,8 @@ int OpenConnectionsToService() {
     const int fd = std::atoi(entry->d_name);
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    if (fd > 2 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
-        peer.sin_family == AF_INET && ntohs(peer.sin_port) == 56564) {
+    if (fd > 2 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+        ntohs(peer.sin_port) == 56564) {
       ++count;
     }
   }
@@ -137,10 +152,8 @@ TEST_F(ServiceClient, EachCallSendsItsRequestAndLogsItFirst) {
     EXPECT_EQ(request.body, row.body);
     // Every header is one the client means to send, once, with the value it means; the HTTP
     // library's own are among them, whichever version of it is installed.
-    std::map<std::string, std::string> meant{{"Accept", "*/*"},
-                                             {"Accept-Encoding", "identity"},
-                                             {"Connection", "close"},
-                                             {"Host", "127.0.0.1:56564"}};
+    std::map<std::string, std::string> meant{
+        {"Accept", "*/*"}, {"Accept-Encoding", "identity"}, {"Connection", "close"}, {"Host", "127.0.0.1:56564"}};
     if (row.method == "POST") meant.emplace("Content-Length", std::to_string(row.body.size()));
     if (!row.contentType.empty()) meant.emplace("Content-Type", row.contentType);
     std::map<std::string, std::string> sent;
@@ -222,10 +235,21 @@ TEST_F(ServiceClient, CallsThatDoNotReadTheAnswerIgnoreItsStatus) {
     for (const char* path : {"/api/v1/CancelJob", "/api/v1/EndCupsJob", "/api/v1/CupsChange"}) {
       Service().SetAnswer(path, Answer::Status(status, "{\"Cancel\":true}"));
     }
-    EXPECT_EQ(Observe([] { IPC::CancelJob(WorkedExample()); return std::string(); }).log,
+    EXPECT_EQ(Observe([] {
+                IPC::CancelJob(WorkedExample());
+                return std::string();
+              }).log,
               Debug(" POST /api/v1/CancelJob: " + document));
-    EXPECT_EQ(Observe([] { IPC::EndCupsJob("42", 1); return std::string(); }).log, Debug(" POST /api/v1/EndCupsJob"));
-    EXPECT_EQ(Observe([] { IPC::CupsChange(); return std::string(); }).log, Debug(" POST /api/v1/CupsChange"));
+    EXPECT_EQ(Observe([] {
+                IPC::EndCupsJob("42", 1);
+                return std::string();
+              }).log,
+              Debug(" POST /api/v1/EndCupsJob"));
+    EXPECT_EQ(Observe([] {
+                IPC::CupsChange();
+                return std::string();
+              }).log,
+              Debug(" POST /api/v1/CupsChange"));
   }
 }
 
@@ -325,21 +349,26 @@ std::string ManyHeaderLines(std::size_t count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, BeyondTheBounds,
-    testing::Values(
-        BeyondBoundCase{"LongStatusLine", "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n",
-                        "answer line longer than 8192 bytes"},
-        BeyondBoundCase{"LongHeaderLine", "HTTP/1.1 200 OK\r\nX-Note: " + std::string(9000, 'a') + "\r\n\r\n",
-                        "answer line longer than 8192 bytes"},
-        BeyondBoundCase{"TooManyHeaderLines", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(101) + "\r\n",
-                        "answer head with more than 100 header lines"},
-        BeyondBoundCase{"LongHead", "HTTP/1.1 200 OK\r\n" + [] {
-                          std::string lines;
-                          for (int i = 0; i < 70; ++i) lines += "X-Note: " + std::string(1000, 'a') + "\r\n";
-                          return lines;
-                        }() + "\r\n",
-                        "answer head longer than 65536 bytes"},
-        BeyondBoundCase{"LongBody", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '),
-                        "answer longer than 1048576 bytes"}),
+    testing::Values(BeyondBoundCase{"LongStatusLine", "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n",
+                                    "answer line longer than 8192 bytes"},
+                    BeyondBoundCase{"LongHeaderLine",
+                                    "HTTP/1.1 200 OK\r\nX-Note: " + std::string(9000, 'a') + "\r\n\r\n",
+                                    "answer line longer than 8192 bytes"},
+                    BeyondBoundCase{"TooManyHeaderLines", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(101) + "\r\n",
+                                    "answer head with more than 100 header lines"},
+                    BeyondBoundCase{"LongHead",
+                                    "HTTP/1.1 200 OK\r\n" +
+                                        [] {
+                                          std::string lines;
+                                          for (int i = 0; i < 70; ++i)
+                                            lines += "X-Note: " + std::string(1000, 'a') + "\r\n";
+                                          return lines;
+                                        }() +
+                                        "\r\n",
+                                    "answer head longer than 65536 bytes"},
+                    BeyondBoundCase{"LongBody",
+                                    "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '),
+                                    "answer longer than 1048576 bytes"}),
     ZrkTest::RowName());
 
 // The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back,
@@ -376,8 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"True", R"({"Cancel":true})", true, ""},
                     CancelCase{"FalseAsText", R"({"Cancel":"false"})", false, ""},
                     CancelCase{"TrueAsText", R"({"Cancel":"true"})", true, ""},
-                    CancelCase{"Zero", R"({"Cancel":0})", false, ""},
-                    CancelCase{"One", R"({"Cancel":1})", true, ""},
+                    CancelCase{"Zero", R"({"Cancel":0})", false, ""}, CancelCase{"One", R"({"Cancel":1})", true, ""},
                     CancelCase{"AmongOthersWithSpaces", "{ \"Job\" : 42 ,\n \"Cancel\" : false }", false, ""},
                     CancelCase{"Yes", R"({"Cancel":"yes"})", true, notABool},
                     CancelCase{"Two", R"({"Cancel":2})", true, notABool},
@@ -419,7 +447,10 @@ TEST_P(JobIdInTarget, ArrivesAsOneQueryComponent) {
   const std::string action = "/api/v1/BackendAction?jobId=" + row.component;
   EXPECT_EQ(Observe([&] { return Text(IPC::BillingExists(row.jobId)); }).log, Debug(" GET " + billing));
   EXPECT_EQ(Observe([&] { return IPC::BackendAction(row.jobId); }).log, Debug(" GET " + action));
-  EXPECT_EQ(Observe([&] { IPC::EndCupsJob(row.jobId, -1); return std::string(); }).log,
+  EXPECT_EQ(Observe([&] {
+              IPC::EndCupsJob(row.jobId, -1);
+              return std::string();
+            }).log,
             Debug(" POST /api/v1/EndCupsJob"));
 
   const auto requests = Service().Requests();
@@ -438,18 +469,12 @@ TEST_P(JobIdInTarget, ArrivesAsOneQueryComponent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JobIdInTarget,
-    testing::Values(JobIdCase{"Digits", "42", "42"},
-                    JobIdCase{"Unreserved", "Az09-._~", "Az09-._~"},
-                    JobIdCase{"Blank", "4 2", "4%202"},
-                    JobIdCase{"Ampersand", "4&exitCode=9", "4%26exitCode%3D9"},
-                    JobIdCase{"Hash", "4#frag", "4%23frag"},
-                    JobIdCase{"Equals", "a=b", "a%3Db"},
-                    JobIdCase{"Percent", "100%", "100%25"},
-                    JobIdCase{"PercentEscape", "%41", "%2541"},
-                    JobIdCase{"EncodedBlank", "%20", "%2520"},
-                    JobIdCase{"Slashes", "../x/y", "..%2Fx%2Fy"},
-                    JobIdCase{"Plus", "1+1", "1%2B1"},
-                    JobIdCase{"Question", "?q", "%3Fq"},
+    testing::Values(JobIdCase{"Digits", "42", "42"}, JobIdCase{"Unreserved", "Az09-._~", "Az09-._~"},
+                    JobIdCase{"Blank", "4 2", "4%202"}, JobIdCase{"Ampersand", "4&exitCode=9", "4%26exitCode%3D9"},
+                    JobIdCase{"Hash", "4#frag", "4%23frag"}, JobIdCase{"Equals", "a=b", "a%3Db"},
+                    JobIdCase{"Percent", "100%", "100%25"}, JobIdCase{"PercentEscape", "%41", "%2541"},
+                    JobIdCase{"EncodedBlank", "%20", "%2520"}, JobIdCase{"Slashes", "../x/y", "..%2Fx%2Fy"},
+                    JobIdCase{"Plus", "1+1", "1%2B1"}, JobIdCase{"Question", "?q", "%3Fq"},
                     JobIdCase{"Utf8AndHighByte", "\xC3\xA9\xFF", "%C3%A9%FF"},
                     JobIdCase{"LineBreak", "1\r\nX-Injected: 1", "1%0D%0AX-Injected%3A%201"},
                     JobIdCase{"Empty", "", ""}),
@@ -458,7 +483,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServiceClient, EndCupsJobWritesTheExitCodeInDecimal) {
   StartService();
   for (const int exitCode : {0, -1, 22, INT_MIN, INT_MAX}) {
-    Observe([exitCode] { IPC::EndCupsJob("42", exitCode); return std::string(); });
+    Observe([exitCode] {
+      IPC::EndCupsJob("42", exitCode);
+      return std::string();
+    });
     EXPECT_EQ(Service().Requests().back().target, "/api/v1/EndCupsJob?jobId=42&exitCode=" + std::to_string(exitCode));
   }
 }
@@ -468,7 +496,8 @@ TEST_F(ServiceClient, EachCallOpensAndClosesItsOwnConnection) {
   StartService();
   Service().SetAnswer("/api/v1/CupsJob", Answer::Json(R"({"Cancel":false})"));
   std::vector<int> openWhileAnswering;
-  Service().OnRequest([&](const ZrkTest::ReceivedRequest&) { openWhileAnswering.push_back(OpenConnectionsToService()); });
+  Service().OnRequest(
+      [&](const ZrkTest::ReceivedRequest&) { openWhileAnswering.push_back(OpenConnectionsToService()); });
   const auto calls = SixCalls();
   for (int round = 0; round < 2; ++round) {
     for (const auto& row : calls) {

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "SelectedLocale.h"
+
 #include "common/Text.h"
 
 using AgentUnix::Text::Contains;

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
             << (hold ? ", held back by the agent service" : "") << std::endl;
   PrintServer server;
   server.AddQueue("Office", "zrk://office");
-  Line("scheduler", "private cupsd; queue Office on zrk://office; filter chain: pdftopdf, zrk-filter, then the zrk backend");
+  Line("scheduler",
+       "private cupsd; queue Office on zrk://office; filter chain: pdftopdf, zrk-filter, then the zrk backend");
 
   const std::string answer = hold ? R"({"Cancel":true})" : R"({"Cancel":false})";
   server.agent.SetAnswer(billingExistsApi, Answer::Status(404));
@@ -90,8 +91,8 @@ int main(int argc, char** argv) {
   const std::string pdf = ScratchFolder() + "/demo-report.pdf";
   WriteFile(pdf, SamplePdf("A report printed through the zrk print agent"));
   const int job = server.Print("Office", pdf, {"-t", "Demo report"});
-  Line("printing", "lp -d Office -t \"Demo report\" demo-report.pdf (" + Describe(pdf) + ") -> job " +
-                       std::to_string(job));
+  Line("printing",
+       "lp -d Office -t \"Demo report\" demo-report.pdf (" + Describe(pdf) + ") -> job " + std::to_string(job));
 
   if (!server.agent.WaitForRequests(cupsJobApi, 1, 20s)) {
     std::cerr << "the filter did not report the job; see /var/log/cups/error_log" << std::endl;
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
 
   if (hold) {
     std::this_thread::sleep_for(500ms);
-    Line("filter", "passes nothing on and waits to be stopped (" + std::to_string(RunningProcesses("zrk-filter").size()) +
-                       " zrk-filter running)");
+    Line("filter", "passes nothing on and waits to be stopped (" +
+                       std::to_string(RunningProcesses("zrk-filter").size()) + " zrk-filter running)");
     CupsScheduler::Client({"cancel", std::to_string(job)});
     Line("agent", "cancels job " + std::to_string(job) + " with the scheduler");
   }
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     Line("printer", "received nothing");
   }
   Line("job " + std::to_string(job), state + "; zrk-filter processes left: " + std::to_string(FiltersLeftAfter(3s)) +
-                                        "; backup " + (Exists(backupPath) ? "kept for the service" : "removed"));
+                                         "; backup " + (Exists(backupPath) ? "kept for the service" : "removed"));
   const bool asExpected = hold ? (state == "canceled" && (!printed || printed->empty()) && Exists(backupPath))
                                : (state == "completed" && printed && printed == backedUp && !Exists(backupPath));
   std::cout << (asExpected ? "done: the system behaved as it should" : "UNEXPECTED: see /var/log/cups/error_log")

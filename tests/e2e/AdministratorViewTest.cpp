@@ -80,10 +80,9 @@ TEST_F(AdministratorViewTest, FullSpoolFolderIsToldAsAJobReportedWithoutABackup)
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
   umount("/var/spool/cups/tmp");
 
-  EXPECT_THAT(Told(), ElementsAre(Warning(job, "Job " + std::to_string(job) +
-                                                   " on Office is reported without a backup: " +
-                                                   BackupPath(std::to_string(job)) +
-                                                   " cannot be written: No space left on device")));
+  EXPECT_THAT(Told(), ElementsAre(Warning(
+                          job, "Job " + std::to_string(job) + " on Office is reported without a backup: " +
+                                   BackupPath(std::to_string(job)) + " cannot be written: No space left on device")));
   ASSERT_EQ(server.agent.RequestsTo(cupsJobApi).size(), 1u);
   EXPECT_EQ(DocumentMember(server.agent.RequestTo(cupsJobApi, 0).body, "CupsPdfPath"), "");
   EXPECT_EQ(PdfPageCount(server.Printed(job).value_or("")), 200) << "the job printed all the same";
@@ -93,12 +92,14 @@ TEST_F(AdministratorViewTest, PrinterChangeThatCannotReachTheServiceIsToldWithIt
   ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
   server.agent.Stop();
 
-  ASSERT_EQ(CupsScheduler::Client({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()})
-                .exitStatus,
-            0);
+  ASSERT_EQ(
+      CupsScheduler::Client({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()})
+          .exitStatus,
+      0);
 
-  const std::string told = "[Notifier] The printer change printer-added is not passed on: the print agent service "
-                           "at 127.0.0.1:56564 refused the connection";
+  const std::string told =
+      "[Notifier] The printer change printer-added is not passed on: the print agent service "
+      "at 127.0.0.1:56564 refused the connection";
   EXPECT_TRUE(WaitForTold("W " + told)) << ::testing::PrintToString(Told());
   for (const std::string& line : Told()) {
     EXPECT_THAT(line, HasSubstr("W [Notifier] The printer change printer-")) << "only changes not passed on";
@@ -117,9 +118,10 @@ TEST_F(AdministratorViewTest, RoadsThatGoWellLeaveNothingAtWarningLevel) {
   std::this_thread::sleep_for(500ms);  // the filter is in its wait now
   ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(heldBack)}).exitStatus, 0);
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(heldBack), "canceled");
-  ASSERT_EQ(CupsScheduler::Client({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()})
-                .exitStatus,
-            0);
+  ASSERT_EQ(
+      CupsScheduler::Client({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()})
+          .exitStatus,
+      0);
   ASSERT_TRUE(server.agent.WaitForRequests(cupsChangeApi, 1, 20s));
   std::this_thread::sleep_for(1s);  // the notifier has had its say
 

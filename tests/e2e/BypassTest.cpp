@@ -17,7 +17,8 @@ namespace {
 
 // The line an administrator adds to a queue's PPD so that raw jobs pass zrk-filter too: the
 // scheduler takes the cheapest road, and its own road for raw jobs costs 0.
-const char* const rawThroughTheFilter = "*cupsFilter2: \"application/vnd.cups-raw application/vnd.cups-zrk -1 zrk-filter\"\n";
+const char* const rawThroughTheFilter =
+    "*cupsFilter2: \"application/vnd.cups-raw application/vnd.cups-zrk -1 zrk-filter\"\n";
 
 class BypassTest : public PrintServerTest {
  protected:
@@ -48,9 +49,9 @@ TEST_F(BypassTest, TaggedJobReachesThePrinterUnreported) {
 // With the administrator's line in the queue's PPD, a raw PDF job is reported like any other,
 // and every other job still takes its usual road.
 TEST_F(BypassTest, RawJobIsReportedOnAQueueWhosePpdRoutesRawJobsThroughTheFilter) {
-  const std::string ppd = Document("raw-through-the-filter.ppd", ReadFile(PrintServer::ShippedPpd()) + rawThroughTheFilter);
-  const ProcessResult made =
-      CupsScheduler::Client({"lpadmin", "-p", "Closed", "-E", "-v", "zrk://closed", "-P", ppd});
+  const std::string ppd =
+      Document("raw-through-the-filter.ppd", ReadFile(PrintServer::ShippedPpd()) + rawThroughTheFilter);
+  const ProcessResult made = CupsScheduler::Client({"lpadmin", "-p", "Closed", "-E", "-v", "zrk://closed", "-P", ppd});
   ASSERT_EQ(made.exitStatus, 0) << made.errors;
 
   const int raw = server.Print("Closed", pdfFile, {"-o", "raw"});

@@ -64,10 +64,23 @@ std::vector<Conversion> Conversions() {
   return {
       // Whether the range counts the document's pages (1 and 2 on one sheet) or the sheets
       // (pages 1 to 4 on two) is the converter's choice; page 5 and later are left out either way.
-      {"PdfWithPageRangesTwoUp", "report.pdf", SamplePdf("report", 17), {"-o", "page-ranges=1-2", "-o", "number-up=2"},
-       1, 2, {"report - page 1", "report - page 2"}, {"report - page 5", "report - page 17"}, true},
-      {"PdfWithPageRanges", "report.pdf", SamplePdf("report", 17), {"-o", "page-ranges=3-5"},
-       3, 3, {"report - page 3", "report - page 5"}, {"report - page 2", "report - page 6"}},
+      {"PdfWithPageRangesTwoUp",
+       "report.pdf",
+       SamplePdf("report", 17),
+       {"-o", "page-ranges=1-2", "-o", "number-up=2"},
+       1,
+       2,
+       {"report - page 1", "report - page 2"},
+       {"report - page 5", "report - page 17"},
+       true},
+      {"PdfWithPageRanges",
+       "report.pdf",
+       SamplePdf("report", 17),
+       {"-o", "page-ranges=3-5"},
+       3,
+       3,
+       {"report - page 3", "report - page 5"},
+       {"report - page 2", "report - page 6"}},
       // texttopdf's font carries no text mapping that pdftotext could read: the pages tell.
       {"Text", "notes.txt", NumberedLines(100), {}, 2, 2, {}, {}},
       {"PostScript", "drawing.ps", TwoPagePostScript(), {}, 2, 2, {"PostScript page one", "PostScript page two"}, {}},
@@ -99,8 +112,7 @@ TEST_P(ConversionTest, ReachesThePrinterAsThePdfTheServiceWasGiven) {
   EXPECT_FALSE(Exists(backup->path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, ConversionTest, ::testing::ValuesIn(Conversions()),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Documents, ConversionTest, ::testing::ValuesIn(Conversions()), ZrkTest::RowName());
 
 using QueueTest = PrintServerTest;
 

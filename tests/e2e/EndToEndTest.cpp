@@ -156,7 +156,8 @@ TEST_F(EndToEndTest, TwentyJobsAtOnceOnTwoQueuesAreEachReportedOnceAndPrintedInt
   std::map<int, std::string> sent;
   for (int i = 0; i < 20; ++i) {
     const std::string text = "job number " + std::to_string(i);
-    const int job = server.Print(i % 2 == 0 ? "Office" : "Lab", Document("job" + std::to_string(i) + ".pdf", SamplePdf(text)));
+    const int job =
+        server.Print(i % 2 == 0 ? "Office" : "Lab", Document("job" + std::to_string(i) + ".pdf", SamplePdf(text)));
     jobs.push_back(job);
     sent[job] = text;
   }

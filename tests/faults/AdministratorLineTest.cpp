@@ -72,7 +72,8 @@ void MakeReadOnly(const char* folder) {
 
 const Road roads[] = {
     // --- The service ---------------------------------------------------------------------
-    {"ServiceDown", ServiceDown,
+    {"ServiceDown",
+     ServiceDown,
      {"WARNING: Job 42 on Office is printed without being reported: the print agent service at 127.0.0.1:56564 "
       "refused the connection",
       "STATE: +" + alert},
@@ -272,15 +273,9 @@ const Road roads[] = {
      },
      {},
      0},
-    {"AlreadyProcessed",
-     [](RoadRun& run) { run.job.options = "zrk-already-processed=true"; },
-     {},
-     0},
+    {"AlreadyProcessed", [](RoadRun& run) { run.job.options = "zrk-already-processed=true"; }, {}, 0},
     {"NotTheAgentsPrinter", [](RoadRun& run) { run.job.deviceUri = "ipp://printer/queue"; }, {}, 0},
-    {"NotAPdf",
-     [](RoadRun& run) { run.job.data = "%!PS-Adobe-3.0\n"; },
-     {},
-     0},
+    {"NotAPdf", [](RoadRun& run) { run.job.data = "%!PS-Adobe-3.0\n"; }, {}, 0},
 };
 
 class AdministratorLineTest : public ::testing::TestWithParam<Road> {};
@@ -310,7 +305,6 @@ TEST_P(AdministratorLineTest, TellsWhatBecameOfTheJob) {
   umount(spoolTmpFolder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, AdministratorLineTest, ::testing::ValuesIn(roads),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Roads, AdministratorLineTest, ::testing::ValuesIn(roads), ZrkTest::RowName());
 
 }  // namespace

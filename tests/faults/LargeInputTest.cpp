@@ -80,8 +80,10 @@ bool FileHolds(const std::string& path, const SparseJob& job) {
   bool same = fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == job.Size();
   for (const Mark& mark : job.Marks()) {
     std::string found(mark.bytes.size(), '\0');
-    same = same && pread(fd, found.data(), found.size(), static_cast<off_t>(mark.offset)) ==
-                       static_cast<ssize_t>(found.size()) && found == mark.bytes;
+    same =
+        same &&
+        pread(fd, found.data(), found.size(), static_cast<off_t>(mark.offset)) == static_cast<ssize_t>(found.size()) &&
+        found == mark.bytes;
   }
   close(fd);
   return same;
@@ -115,7 +117,7 @@ struct LargeInputCase {
   const char* name;
   const char* header;  // the job's first bytes
   bool reported;
-  const char* line;    // a debug line of the run
+  const char* line;  // a debug line of the run
 };
 
 void PrintTo(const LargeInputCase& row, std::ostream* out) { *out << row.name; }
@@ -130,9 +132,9 @@ class LargeInputTest : public ::testing::TestWithParam<LargeInputCase> {};
 TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   const LargeInputCase& row = GetParam();
   const SparseJob sparse(twoGiB + (3u << 20) + 5, {{0, row.header},
-                                                  {std::uint64_t{1} << 30, "one GiB in"},
-                                                  {twoGiB - 6, "<across 2 GiB>"},
-                                                  {twoGiB + (3u << 20) + 5 - 6, "%%EOF\n"}});
+                                                   {std::uint64_t{1} << 30, "one GiB in"},
+                                                   {twoGiB - 6, "<across 2 GiB>"},
+                                                   {twoGiB + (3u << 20) + 5 - 6, "%%EOF\n"}});
   FilterJob job;
   job.inputFile = ScratchFolder() + "/d00042-001";
   sparse.WriteTo(*job.inputFile);
@@ -148,8 +150,8 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   });
 
   OutputSeen output;
-  const ProcessResult result =
-      RunWithOutputReader(job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, OutputTo::Pipe, 120s);
+  const ProcessResult result = RunWithOutputReader(
+      job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, OutputTo::Pipe, 120s);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
@@ -167,7 +169,6 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   EXPECT_THAT(SpoolFiles(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Input, LargeInputTest, ::testing::ValuesIn(largeInputCases),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Input, LargeInputTest, ::testing::ValuesIn(largeInputCases), ZrkTest::RowName());
 
 }  // namespace

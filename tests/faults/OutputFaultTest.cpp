@@ -117,7 +117,9 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
   SlowlyRead taken;
   const ProcessResult result = RunWithOutputReader(
       job.Spec(),
-      [&](int fd) { taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output); },
+      [&](int fd) {
+        taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output);
+      },
       output);
 
   EXPECT_EQ(result.signal, 0);
@@ -143,7 +145,7 @@ struct OutputFaultCase {
   bool agentsJob;         // reported to the service before the write-out, or not the agent's
   std::size_t bytesRead;  // what the reader takes before it goes away
   OutputTo output;
-  const char* error;      // the error line's message, a regular expression
+  const char* error;  // the error line's message, a regular expression
 };
 
 void PrintTo(const OutputFaultCase& row, std::ostream* out) { *out << row.name; }
@@ -190,8 +192,8 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   WriteFile(*spec.inputFile, job.data);
 
   std::string taken;
-  const ProcessResult result =
-      RunWithOutputReader(spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); }, row.output);
+  const ProcessResult result = RunWithOutputReader(
+      spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); }, row.output);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
   EXPECT_EQ(result.exitStatus, 1);
@@ -203,7 +205,6 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   EXPECT_THAT(SpoolFiles(), IsEmpty()) << "the backup went before the write-out";
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, OutputFaultTest, ::testing::ValuesIn(outputFaultCases),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Output, OutputFaultTest, ::testing::ValuesIn(outputFaultCases), ZrkTest::RowName());
 
 }  // namespace

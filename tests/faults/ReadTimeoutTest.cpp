@@ -90,7 +90,8 @@ TEST_F(ReadTimeoutTest, KnownJobAnswerAfter25SecondsIsTaken) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(HasLogLine(result.errors, "debug", child.Pid(), " Job is alredy being processed by ZRK Print Agent, ignoring"))
+  EXPECT_TRUE(
+      HasLogLine(result.errors, "debug", child.Pid(), " Job is alredy being processed by ZRK Print Agent, ignoring"))
       << Abridged(result.errors);
   EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
   EXPECT_THAT(CupsLines(result.errors), IsEmpty());

@@ -15,8 +15,8 @@
 
 #include "AgentStandIn.h"
 #include "Compression.h"
-#include "Files.h"
 #include "FileSnapshot.h"
+#include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
 #include "PeakMemory.h"
@@ -60,7 +60,8 @@ Answer HugeWithoutDecision() { return Answer::Json(R"({"Note":")" + std::string(
 Answer HeadersCut() { return Answer::Raw("HTTP/1.1 200 OK\r\nContent-Type: applic"); }
 // A decision that would hold the job back, cut off before the announced length.
 Answer BodyCut() {
-  return Answer::Raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n{\"Cancel\":true}");
+  return Answer::Raw(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n{\"Cancel\":true}");
 }
 Answer SshGreeting() { return Answer::Raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n"); }
 Answer TlsHello() { return Answer::Raw(std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03", 11)); }
@@ -147,6 +148,8 @@ const std::string nothingTold;
 
 const RawService::Action notKnownRaw = RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
 
+// One row a line or two, as a table reads.
+// clang-format off
 const ServiceFaultCase serviceFaultCases[] = {
     {"NotListening", Service::NotListening, nullptr, nullptr, {}, Fate::PassesUnreported, "error",
      " Failed to process job\\. BillingExists error: 2", Unreported("refused the connection")},
@@ -223,6 +226,7 @@ const ServiceFaultCase serviceFaultCases[] = {
     {"WrongBrotliLabelOnAHoldBack", Service::Raw, nullptr, nullptr, {notKnownRaw, Encoded("br", R"({"Cancel":true})")},
      Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
 };
+// clang-format on
 
 class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
  protected:
@@ -332,8 +336,7 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(serviceFaultCases),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(serviceFaultCases), ZrkTest::RowName());
 
 // The scheduler stops a held-back job's filter while it waits: it ends by that signal at once,
 // not by the end of its wait, and the backup stays for the service.

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "AgentStandIn.h"
-#include "Files.h"
 #include "FileSnapshot.h"
+#include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
@@ -44,11 +44,13 @@ void PrintTo(const SpoolFaultCase& row, std::ostream* out) { *out << row.name; }
 
 const SpoolFaultCase spoolFaultCases[] = {
     {"Missing", Spool::Missing, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
-    {"NotWritableForTheFilter", Spool::NotWritableForTheFilter, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"NotWritableForTheFilter", Spool::NotWritableForTheFilter,
+     " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"ReadOnly", Spool::ReadOnly, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"NoFileLeft", Spool::NoFileLeft, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"FullInTheFirstChunk", Spool::FullInTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
-    {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk,
+     " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
 };
 
 class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
@@ -181,7 +183,6 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
   EXPECT_THAT(SpoolFiles(), ::testing::ElementsAre("tmp-zrk-job-42"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Spool, SpoolFaultTest, ::testing::ValuesIn(spoolFaultCases),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Spool, SpoolFaultTest, ::testing::ValuesIn(spoolFaultCases), ZrkTest::RowName());
 
 }  // namespace

@@ -55,9 +55,9 @@ struct RefusalCase {
   const char* name;
   std::size_t argumentCount;  // argc, the program's name included
   Input input;
-  bool started;               // the start line comes first
-  const char* message;        // "{}" stands for the named input
-  const char* cupsLine;       // the administrator's line after it; "{}" as above
+  bool started;          // the start line comes first
+  const char* message;   // "{}" stands for the named input
+  const char* cupsLine;  // the administrator's line after it; "{}" as above
   int exitStatus;
   bool stdinLeftUnread;
 };
@@ -154,8 +154,7 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases), ZrkTest::RowName());
 
 // --- Jobs that pass through ----------------------------------------------------------------
 
@@ -186,7 +185,8 @@ TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Frame, StdinPassThroughTest,
                          ::testing::Values(JobSize{"OneByte", 1}, JobSize{"OneByteShortOfAChunk", chunkSize - 1},
-                                           JobSize{"OneChunk", chunkSize}, JobSize{"OneByteBeyondAChunk", chunkSize + 1}),
+                                           JobSize{"OneChunk", chunkSize},
+                                           JobSize{"OneByteBeyondAChunk", chunkSize + 1}),
                          ZrkTest::RowName());
 
 TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {

@@ -25,12 +25,13 @@
 #include <thread>
 #include <vector>
 
-#include "filter/ChunkWriter.h"
-#include "filter/CUPSMonitorException.h"
 #include "Files.h"
 #include "Pipe.h"
 #include "RandomJobData.h"
 #include "RowName.h"
+
+#include "filter/CUPSMonitorException.h"
+#include "filter/ChunkWriter.h"
 #include "filter/StdIn.h"
 #include "filter/StdOut.h"
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "AgentStandIn.h"
-#include "Files.h"
 #include "FileSnapshot.h"
+#include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
@@ -100,20 +100,20 @@ TEST_P(PassThroughTest, JobPassesUnchangedWithItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     NotTheAgents, PassThroughTest,
-    ::testing::Values(
-        PassThroughCase{"TagInOtherCase", "media=A4 Zrk-Already-Processed=true", "zrk://office", true, 404,
-                        " Already processed on the client side", 0},
-        PassThroughCase{"TagInsideAWord", "xzrk-already-processedx", "zrk://office", true, 404,
-                        " Already processed on the client side", 0},
-        PassThroughCase{"TagBeatsForeignPrinter", "zrk-already-processed", "ipp://printer", true, 404,
-                        " Already processed on the client side", 0},
-        PassThroughCase{"ForeignPrinter", "media=A4", "ipp://printer/queue", true, 404,
-                        " Not a zrk:// printer, ignoring", 0},
-        PassThroughCase{"UriIsCaseSensitive", "", "ZRK://office", true, 404, " Not a zrk:// printer, ignoring", 0},
-        PassThroughCase{"NoDeviceUri", "", "", true, 404, " Not a zrk:// printer, ignoring", 0},
-        PassThroughCase{"NotAPdf", "media=A4", "zrk://office", false, 404, " Not a PDF, ignoring", 0},
-        PassThroughCase{"KnownJob", "", "socket://10.0.0.5/zrk://queue", true, 200,
-                        " Job is alredy being processed by ZRK Print Agent, ignoring", 1}),
+    ::testing::Values(PassThroughCase{"TagInOtherCase", "media=A4 Zrk-Already-Processed=true", "zrk://office", true,
+                                      404, " Already processed on the client side", 0},
+                      PassThroughCase{"TagInsideAWord", "xzrk-already-processedx", "zrk://office", true, 404,
+                                      " Already processed on the client side", 0},
+                      PassThroughCase{"TagBeatsForeignPrinter", "zrk-already-processed", "ipp://printer", true, 404,
+                                      " Already processed on the client side", 0},
+                      PassThroughCase{"ForeignPrinter", "media=A4", "ipp://printer/queue", true, 404,
+                                      " Not a zrk:// printer, ignoring", 0},
+                      PassThroughCase{"UriIsCaseSensitive", "", "ZRK://office", true, 404,
+                                      " Not a zrk:// printer, ignoring", 0},
+                      PassThroughCase{"NoDeviceUri", "", "", true, 404, " Not a zrk:// printer, ignoring", 0},
+                      PassThroughCase{"NotAPdf", "media=A4", "zrk://office", false, 404, " Not a PDF, ignoring", 0},
+                      PassThroughCase{"KnownJob", "", "socket://10.0.0.5/zrk://queue", true, 200,
+                                      " Job is alredy being processed by ZRK Print Agent, ignoring", 1}),
     ZrkTest::RowName());
 
 // Failures on the way let the job pass unchanged; the service is told nothing more.
@@ -146,13 +146,13 @@ TEST_P(FailureTest, JobPassesWithTheFailureLogged) {
   EXPECT_FALSE(Exists(BackupPath(job.jobId)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailureTest,
-    ::testing::Values(FailureCase{"ServiceDown", "1", true, false, "BillingExists error: 2", 0},
-                      FailureCase{"CopiesNotANumber", "abc", true, true, "stoi", 1},
-                      FailureCase{"CopiesTooLarge", "2147483648", true, true, "stoi", 1},
-                      FailureCase{"PrinterUnset", "abc", false, true, "basic_string::_M_construct null not valid", 1}),
-    ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Failures, FailureTest,
+                         ::testing::Values(FailureCase{"ServiceDown", "1", true, false, "BillingExists error: 2", 0},
+                                           FailureCase{"CopiesNotANumber", "abc", true, true, "stoi", 1},
+                                           FailureCase{"CopiesTooLarge", "2147483648", true, true, "stoi", 1},
+                                           FailureCase{"PrinterUnset", "abc", false, true,
+                                                       "basic_string::_M_construct null not valid", 1}),
+                         ZrkTest::RowName());
 
 TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
   agent.SetAnswer(cupsJobApi, Answer::CloseConnection());
@@ -234,7 +234,8 @@ TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   const ProcessResult result = RunFilter();
 
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
+  EXPECT_THAT(result.errors,
+              HasSubstr(ErrorLine(result.pid, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42")));
   EXPECT_EQ(ReadFile(target), "precious");
   EXPECT_THAT(agent.RequestTo(cupsJobApi, 0).body, HasSubstr("\"CupsPdfPath\":\"\"}"));
   EXPECT_TRUE(Exists(BackupPath("42"))) << "the link is left alone, not removed";

@@ -25,7 +25,7 @@ namespace {
 struct LogRoad {
   const char* name;
   bool serviceUp;
-  std::size_t lines;  // the filter writes at least these many
+  std::size_t lines;      // the filter writes at least these many
   std::size_t cupsLines;  // of them with CUPS's prefixes
 };
 void PrintTo(const LogRoad& row, std::ostream* out) { *out << row.name; }

@@ -65,9 +65,9 @@ TEST_F(NamedInputFaultTest, FileThatShrinksWhileReadFailsTheJob) {
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty()) << "a job that lost bytes went on";
-  EXPECT_THAT(LogMessages(result.errors, "error"), ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " +
-                                                        std::to_string(shrunkSize) + " of " +
-                                                        std::to_string(jobSize) + " bytes"));
+  EXPECT_THAT(LogMessages(result.errors, "error"),
+              ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " + std::to_string(shrunkSize) +
+                          " of " + std::to_string(jobSize) + " bytes"));
   EXPECT_THAT(CupsLines(result.errors),
               ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile + " ended after " +
                                         std::to_string(shrunkSize) + " of " + std::to_string(jobSize) + " bytes")));
@@ -79,9 +79,11 @@ TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(LogMessages(result.errors, "error"), ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
-  EXPECT_THAT(CupsLines(result.errors), ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " +
-                                                                  *job.inputFile + " cannot be read: Input/output error")));
+  EXPECT_THAT(LogMessages(result.errors, "error"),
+              ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile +
+                                        " cannot be read: Input/output error")));
 }
 
 TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {

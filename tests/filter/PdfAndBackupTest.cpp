@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "Files.h"
+#include "RowName.h"
+
 #include "filter/InputProcessor.h"
 #include "filter/Path.h"
 #include "filter/PdfParser.h"
-#include "RowName.h"
 
 using namespace AgentUnix;
 using ZrkTest::Exists;
@@ -52,22 +53,22 @@ TEST_P(IsPdfTest, LooksOnlyAtTheWindowOfTheFirstChunk) {
   EXPECT_EQ(IsPdf(&buffer), GetParam().pdf);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Window, IsPdfTest,
-    ::testing::Values(
-        PdfCase{"DocumentStart", {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj", ""}, true},
-        PdfCase{"MarkerEndsOnLastByteOfWindow", {WithMarkerAt(6000, 4995)}, true},
-        PdfCase{"MarkerCrossesEndOfWindow", {WithMarkerAt(6000, 4996)}, false},
-        PdfCase{"MarkerBeyondWindow", {WithMarkerAt(6000, 5100)}, false},
-        PdfCase{"AfterAPrinterLanguageHeader", {"\x1B%-12345X@PJL ENTER LANGUAGE=PDF\n" + WithMarkerAt(100, 0)}, true},
-        PdfCase{"LowerCase", {"%pdf-1.7"}, false},
-        PdfCase{"WithoutHyphen", {"%PDF1.7"}, false},
-        PdfCase{"SplitAcrossChunks", {"xx%PD", "F-1.7", ""}, false},
-        PdfCase{"OnlyInSecondChunk", {"plain text", "%PDF-1.7", ""}, false},
-        PdfCase{"EmptyFirstChunk", {"", "%PDF-1.7"}, false},
-        PdfCase{"NoChunks", {}, false},
-        PdfCase{"ShortChunkHoldingTheMarker", {"%PDF-"}, true}),
-    ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Window, IsPdfTest,
+                         ::testing::Values(PdfCase{"DocumentStart", {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj", ""}, true},
+                                           PdfCase{"MarkerEndsOnLastByteOfWindow", {WithMarkerAt(6000, 4995)}, true},
+                                           PdfCase{"MarkerCrossesEndOfWindow", {WithMarkerAt(6000, 4996)}, false},
+                                           PdfCase{"MarkerBeyondWindow", {WithMarkerAt(6000, 5100)}, false},
+                                           PdfCase{"AfterAPrinterLanguageHeader",
+                                                   {"\x1B%-12345X@PJL ENTER LANGUAGE=PDF\n" + WithMarkerAt(100, 0)},
+                                                   true},
+                                           PdfCase{"LowerCase", {"%pdf-1.7"}, false},
+                                           PdfCase{"WithoutHyphen", {"%PDF1.7"}, false},
+                                           PdfCase{"SplitAcrossChunks", {"xx%PD", "F-1.7", ""}, false},
+                                           PdfCase{"OnlyInSecondChunk", {"plain text", "%PDF-1.7", ""}, false},
+                                           PdfCase{"EmptyFirstChunk", {"", "%PDF-1.7"}, false},
+                                           PdfCase{"NoChunks", {}, false},
+                                           PdfCase{"ShortChunkHoldingTheMarker", {"%PDF-"}, true}),
+                         ZrkTest::RowName());
 
 TEST(GetTempPdfPathTest, NamesTheJobsFileInTheSpoolFolder) {
   EXPECT_EQ(Path::GetTempPdfPath("17"), "/var/spool/cups/tmp/tmp-zrk-job-17");

@@ -20,16 +20,17 @@
 #include <string>
 #include <thread>
 
+#include "FuzzCheck.h"
+
 #include "common/AnswerMeter.h"
 #include "common/Constants.h"
-#include "FuzzCheck.h"
 #include "common/ServiceExchange.h"
 
 namespace {
 
-using AgentUnix::IPC::AnswerMeter::Bound;
 using AgentUnix::IPC::DescribeBound;
 using AgentUnix::IPC::ExchangeResult;
+using AgentUnix::IPC::AnswerMeter::Bound;
 using ZrkFuzz::Check;
 namespace Constants = AgentUnix::Constants;
 
@@ -143,9 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (outcome.kind == ExchangeResult::Kind::BeyondBounds) {
     Check(answer.size() > LimitOf(outcome.cause), "only an answer longer than a bound is beyond it", show);
   }
-  const bool fitsEveryBound = answer.size() <= Constants::answerLineLimit &&
-                              static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '\n')) <=
-                                  Constants::answerHeaderLinesLimit;
+  const bool fitsEveryBound =
+      answer.size() <= Constants::answerLineLimit &&
+      static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '\n')) <= Constants::answerHeaderLinesLimit;
   if (fitsEveryBound) {
     Check(outcome.kind != ExchangeResult::Kind::BeyondBounds, "an answer that fits every bound is no breach", show);
   }

@@ -7,9 +7,9 @@
 // exactly when no decision was read.
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
+
 #include "common/Constants.h"
 #include "common/JobDecision.h"
-#include "FuzzCheck.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ void CheckLog(const std::string& log, int status, const std::string& body, Error
   Check(StartsWith(log, bodyLines), "status 200 logs the status, then the body", show);
   const std::string_view rest = std::string_view(log).substr(bodyLines.size());
   if (error == ErrorLine::tooDeep) {
-    const std::string line = LogLine("[ZRK][error] ", " CupsJob error: answer nested deeper than " +
-                                                          std::to_string(nestingLimit) + " levels");
+    const std::string line = LogLine(
+        "[ZRK][error] ", " CupsJob error: answer nested deeper than " + std::to_string(nestingLimit) + " levels");
     Check(rest == line, "an answer nested too deep logs that", show);
   } else if (error == ErrorLine::libraryMessage) {
     const std::string errorStart = LogLine("[ZRK][error] ", " CupsJob error: ");

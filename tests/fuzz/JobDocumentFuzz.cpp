@@ -6,9 +6,9 @@
 // line feed; the job end document likewise for its nested six members and the exit code.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/CupsJob.h"
 #include "FuzzCheck.h"
+
+#include "common/CupsJob.h"
 #include "common/Json.h"
 
 namespace {
@@ -171,7 +172,8 @@ void CheckReadAsItIs(const std::string& document, const std::function<void(const
   if (const std::optional<ptree> tree = Read(document)) {
     checkTree(*tree);
   } else {
-    Check(HasByteFrom0x80(document), "a document of plain ASCII reads back as it is", [&] { return Printable(document); });
+    Check(HasByteFrom0x80(document), "a document of plain ASCII reads back as it is",
+          [&] { return Printable(document); });
   }
 }
 

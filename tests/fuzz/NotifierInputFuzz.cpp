@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+
 #include "common/IPC.h"
 
 int ZrkNotifierMain(int argc, char** argv);
@@ -47,9 +48,8 @@ class BytesReader {
 };
 
 bool NamesPrinterChange(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   for (const std::string_view word : {"printer-modified", "printer-added", "printer-deleted"}) {
     if (name.find(word) != std::string::npos) {
       return true;

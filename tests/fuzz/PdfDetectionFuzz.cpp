@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+
 #include "filter/InputProcessor.h"
 #include "filter/MultiPartBuffer.h"
 
@@ -84,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool expected = MarkerInWindow(buffer);
   ZrkFuzz::Check(AgentUnix::IsPdf(&buffer) == expected, "IsPdf agrees with a plain search of the window", [&] {
     return "expected " + std::string(expected ? "true" : "false") + ", first chunk of " +
-           std::to_string(buffer.Parts.front().size()) + " bytes in " + std::to_string(buffer.Parts.size()) +
-           " chunks";
+           std::to_string(buffer.Parts.front().size()) + " bytes in " + std::to_string(buffer.Parts.size()) + " chunks";
   });
   return 0;
 }

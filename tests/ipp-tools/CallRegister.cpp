@@ -27,8 +27,7 @@ void CatchUser1WithoutRestart() {
 
 bool BecomeUser(const char* name) {
   const passwd* user = getpwnam(name);
-  return user != nullptr && setgroups(0, nullptr) == 0 && setgid(user->pw_gid) == 0 &&
-         setuid(user->pw_uid) == 0;
+  return user != nullptr && setgroups(0, nullptr) == 0 && setgid(user->pw_gid) == 0 && setuid(user->pw_uid) == 0;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Process.h"
 #include "RowName.h"
 #include "SchedulerSubscriptions.h"
+
 #include "scheduler/SubscriptionsFile.h"
 
 namespace {
@@ -33,7 +34,8 @@ std::string Block(int id, const std::string& recipient) {
   return "<Subscription " + std::to_string(id) + ">\nEvents all\nOwner root\nRecipient " + recipient +
          "\nLeaseDuration 0\nInterval 0\nExpirationTime 0\nNextEventId 3\n</Subscription>\n";
 }
-const std::string header = "# Subscription configuration file for CUPS v2.4.2\n# Written by cupsd\nNextSubscriptionId 9\n";
+const std::string header =
+    "# Subscription configuration file for CUPS v2.4.2\n# Written by cupsd\nNextSubscriptionId 9\n";
 
 struct FileText {
   const char* name;
@@ -59,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                  header + Block(1, "rss://feed") + Block(2, "zrk-notifier://") + Block(3, "dbus://") +
                      Block(4, "zrk-notifier://"),
                  header + Block(1, "rss://feed") + Block(3, "dbus://"), 2},
-        FileText{"NoSubscriptions", header, header, 0},
-        FileText{"Empty", "", "", 0},
+        FileText{"NoSubscriptions", header, header, 0}, FileText{"Empty", "", "", 0},
         FileText{"OtherRecipientsOnly", header + Block(1, "rss://host/zrk-notifier://"),
                  header + Block(1, "rss://host/zrk-notifier://"), 0},
         // The scheduler takes the notifier's name from the scheme, in any case.

@@ -54,8 +54,7 @@ class RegisterZrkNotifierTest : public ::testing::Test {
     ZrkTest::WriteFile(callsPath_, "", 0666);
     ZrkTest::WriteFile(timesPath_, "", 0666);
     ZrkTest::WriteFile(bin + "/systemctl",
-                       "#!/bin/sh\necho \"$*\" >> " + callsPath_ + "\ndate +%s.%N >> " + timesPath_ + "\n",
-                       0755);
+                       "#!/bin/sh\necho \"$*\" >> " + callsPath_ + "\ndate +%s.%N >> " + timesPath_ + "\n", 0755);
     path_ = "PATH=" + bin + ":/usr/bin:/bin";
     // The scheduler only accepts a recipient whose scheme names a program in ServerBin/notifier.
     scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
@@ -155,16 +154,16 @@ TEST_P(RegisterZrkNotifierWithoutUri, RequestsSubscriptionWaitsAndRestartsOnce) 
   ExpectOneNotifierSubscription();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RegisterZrkNotifierWithoutUri,
-    ::testing::Values(UnregisteredFile{"NoFile", NoFile, false}, UnregisteredFile{"EmptyFile", EmptyFile, false},
-                      UnregisteredFile{"OtherRecipientsOnly", OtherRecipientsOnly, false},
-                      UnregisteredFile{"UpperCaseUri", UpperCaseUri, false},
-                      UnregisteredFile{"UnreadableFile", UnreadableFile, true},
-                      UnregisteredFile{"FolderInPlace", FolderInPlace, false},
-                      UnregisteredFile{"NamedPipeInPlace", NamedPipeInPlace, false},
-                      UnregisteredFile{"LinkToEndlessDevice", LinkToEndlessDevice, false}),
-    ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Files, RegisterZrkNotifierWithoutUri,
+                         ::testing::Values(UnregisteredFile{"NoFile", NoFile, false},
+                                           UnregisteredFile{"EmptyFile", EmptyFile, false},
+                                           UnregisteredFile{"OtherRecipientsOnly", OtherRecipientsOnly, false},
+                                           UnregisteredFile{"UpperCaseUri", UpperCaseUri, false},
+                                           UnregisteredFile{"UnreadableFile", UnreadableFile, true},
+                                           UnregisteredFile{"FolderInPlace", FolderInPlace, false},
+                                           UnregisteredFile{"NamedPipeInPlace", NamedPipeInPlace, false},
+                                           UnregisteredFile{"LinkToEndlessDevice", LinkToEndlessDevice, false}),
+                         ZrkTest::RowName());
 
 struct RegisteredFile {
   const char* name;
@@ -187,14 +186,14 @@ TEST_P(RegisterZrkNotifierWithUri, SendsNothingAndDoesNotRestart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegisterZrkNotifierWithUri,
-    ::testing::Values(
-        RegisteredFile{"AsRecipient", "<Subscription 1>\nRecipient zrk-notifier://\n</Subscription>\n"},
-        RegisteredFile{"InComment", "# zrk-notifier:// was registered here once\n"},
-        RegisteredFile{"InLongerUri", "Recipient zrk-notifier://printer/extra?x=1\n"},
-        RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"},
-        // The file is searched block by block: the URI is found across two blocks and far in.
-        RegisteredFile{"AcrossTheFirstBlocks", std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
-        RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
+    ::testing::Values(RegisteredFile{"AsRecipient", "<Subscription 1>\nRecipient zrk-notifier://\n</Subscription>\n"},
+                      RegisteredFile{"InComment", "# zrk-notifier:// was registered here once\n"},
+                      RegisteredFile{"InLongerUri", "Recipient zrk-notifier://printer/extra?x=1\n"},
+                      RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"},
+                      // The file is searched block by block: the URI is found across two blocks and far in.
+                      RegisteredFile{"AcrossTheFirstBlocks",
+                                     std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
+                      RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
     ZrkTest::RowName());
 
 TEST_F(RegisterZrkNotifierTest, UnreachableSchedulerStillWaitsAndRestarts) {
@@ -233,8 +232,7 @@ TEST_F(RegisterZrkNotifierTest, SubscriptionOutlivesRestartAndIsNotMadeTwice) {
 TEST(RegisterZrkNotifierExports, ConstantsAreVisibleToCallers) {
   void* library = dlopen(ZRK_IPP_TOOLS_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
-  const auto* path = static_cast<const char* const*>(
-      dlsym(library, "_ZN9AgentUnix9Constants21cupsSubscriptionsPathE"));
+  const auto* path = static_cast<const char* const*>(dlsym(library, "_ZN9AgentUnix9Constants21cupsSubscriptionsPathE"));
   const auto* url = static_cast<const char* const*>(dlsym(library, "_ZN9AgentUnix9Constants14zrkNotifierUrlE"));
   ASSERT_NE(path, nullptr);
   ASSERT_NE(url, nullptr);

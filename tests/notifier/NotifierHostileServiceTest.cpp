@@ -61,7 +61,8 @@ const HostileAnswer hostileAnswers[] = {
     {"EndlessLongHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n"),
      "answer head longer than 65536 bytes"},
     {"EndlessChunkedBody",
-     RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", "1000\r\n" + std::string(4096, 'x') + "\r\n"),
+     RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                         "1000\r\n" + std::string(4096, 'x') + "\r\n"),
      sizeBound},
     {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x"), sizeBound},
     {"GzipBomb", RawService::Reply(GzipBomb()), sizeBound},
@@ -100,13 +101,11 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
                                .ReadingEnded()
                                .Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
-  std::cout << "zrk-notifier at its peak: " << run.PeakKiB() << " KiB, with plain answers " << plainPeakKiB
-            << " KiB\n";
+  std::cout << "zrk-notifier at its peak: " << run.PeakKiB() << " KiB, with plain answers " << plainPeakKiB << " KiB\n";
   EXPECT_LT(run.PeakKiB(), plainPeakKiB + peakBeyondPlainAnswersKiB) << "KiB at the peak";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, NotifierHostileServiceTest, testing::ValuesIn(hostileAnswers),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(Answers, NotifierHostileServiceTest, testing::ValuesIn(hostileAnswers), ZrkTest::RowName());
 
 }  // namespace
 }  // namespace ZrkTest

@@ -28,9 +28,10 @@ TEST(NotifierLogWrite, EachLineIsOneWrite) {
     lines.push_back(write.bytes.substr(write.bytes.find(' ', 13)));
     written += write.bytes;
   }
-  EXPECT_THAT(lines, testing::ElementsAre(" [notifier] Starting zrk-notifier\n", " [notifier] Received event printer-added\n",
-                                          std::string(" POST ") + cupsChangeApi + "\n", " [notifier] Received event job-completed\n",
-                                          " [notifier] IPP_ERROR\n"));
+  EXPECT_THAT(lines,
+              testing::ElementsAre(" [notifier] Starting zrk-notifier\n", " [notifier] Received event printer-added\n",
+                                   std::string(" POST ") + cupsChangeApi + "\n",
+                                   " [notifier] Received event job-completed\n", " [notifier] IPP_ERROR\n"));
   EXPECT_EQ(written, result.errors);
 }
 

@@ -14,7 +14,8 @@ ProcessSpec NotifierSpec(const std::vector<std::string>& arguments) {
 }
 
 NotifierLog& NotifierLog::NotPassedOn(const std::string& event, const std::string& why) {
-  return CupsWarning("The printer change " + event + " is not passed on: the print agent service at 127.0.0.1:56564 " + why);
+  return CupsWarning("The printer change " + event + " is not passed on: the print agent service at 127.0.0.1:56564 " +
+                     why);
 }
 
 NotifierLog& NotifierLog::Reported() { return Debug(std::string(" POST ") + cupsChangeApi); }

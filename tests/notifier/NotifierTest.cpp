@@ -21,7 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ProcessResult RunWithInput(const std::string& input, const std::vector<std::string>& arguments = subscriptionArguments) {
+ProcessResult RunWithInput(const std::string& input,
+                           const std::vector<std::string>& arguments = subscriptionArguments) {
   ProcessSpec spec = NotifierSpec(arguments);
   spec.input = input;
   return ZrkTest::Run(spec, 20s);
@@ -137,7 +138,7 @@ TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
 TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
   AgentStandIn service;
   const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
-                                       Event("PRINTER-DELETED", 3).Bytes());
+                                         Event("PRINTER-DELETED", 3).Bytes());
 
   ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
@@ -307,12 +308,11 @@ TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
 
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitStatus, 22);
-  EXPECT_EQ(run.errors,
-            NotifierLog(run.pid)
-                .Error(" [notifier] Invalid args")
-                .CupsError("zrk-notifier stops: " + GetParam().refusal +
-                           "; no printer change reaches the print agent service")
-                .Text());
+  EXPECT_EQ(run.errors, NotifierLog(run.pid)
+                            .Error(" [notifier] Invalid args")
+                            .CupsError("zrk-notifier stops: " + GetParam().refusal +
+                                       "; no printer change reaches the print agent service")
+                            .Text());
   EXPECT_EQ(input.TakeUnread(), event);
   ExpectChangeReports(service, 0);
 }
@@ -321,18 +321,20 @@ const std::string countRefused = "CUPS runs it with 2 arguments (the recipient U
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedArgumentsTest,
-    testing::Values(CommandLine{"NoArguments", {}, countRefused + "0"},
-                    CommandLine{"OneArgument", {"zrk-notifier://"}, countRefused + "1"},
-                    CommandLine{"ThreeArguments", {"zrk-notifier://", "", "extra"}, countRefused + "3"},
-                    CommandLine{"UnderscoreForHyphen", {"zrk_notifier://", ""},
-                                "its recipient URI zrk_notifier:// does not name zrk-notifier"},
-                    CommandLine{"BlankForHyphen", {"zrk notifier://", ""},
-                                "its recipient URI zrk notifier:// does not name zrk-notifier"},
-                    CommandLine{"HyphenLeftOut", {"zrknotifier://", ""},
-                                "its recipient URI zrknotifier:// does not name zrk-notifier"},
-                    CommandLine{"OtherScheme", {"ipp://localhost/", ""},
-                                "its recipient URI ipp://localhost/ does not name zrk-notifier"},
-                    CommandLine{"EmptyUri", {"", "zrk-notifier://"}, "its recipient URI is empty"}),
+    testing::Values(
+        CommandLine{"NoArguments", {}, countRefused + "0"},
+        CommandLine{"OneArgument", {"zrk-notifier://"}, countRefused + "1"},
+        CommandLine{"ThreeArguments", {"zrk-notifier://", "", "extra"}, countRefused + "3"},
+        CommandLine{"UnderscoreForHyphen",
+                    {"zrk_notifier://", ""},
+                    "its recipient URI zrk_notifier:// does not name zrk-notifier"},
+        CommandLine{
+            "BlankForHyphen", {"zrk notifier://", ""}, "its recipient URI zrk notifier:// does not name zrk-notifier"},
+        CommandLine{
+            "HyphenLeftOut", {"zrknotifier://", ""}, "its recipient URI zrknotifier:// does not name zrk-notifier"},
+        CommandLine{
+            "OtherScheme", {"ipp://localhost/", ""}, "its recipient URI ipp://localhost/ does not name zrk-notifier"},
+        CommandLine{"EmptyUri", {"", "zrk-notifier://"}, "its recipient URI is empty"}),
     ZrkTest::RowName());
 
 using AcceptedArgumentsTest = WithService<CommandLine>;
@@ -344,13 +346,14 @@ TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
   ExpectChangeReports(service, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, AcceptedArgumentsTest,
-                         testing::Values(CommandLine{"RecipientUri", {"zrk-notifier://", ""}, ""},
-                                         CommandLine{"UpperCase", {"ZRK-NOTIFIER://", "anything"}, ""},
-                                         CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}, ""},
-                                         CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}, ""},
-                                         CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}, ""}),
-                         ZrkTest::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, AcceptedArgumentsTest,
+    testing::Values(CommandLine{"RecipientUri", {"zrk-notifier://", ""}, ""},
+                    CommandLine{"UpperCase", {"ZRK-NOTIFIER://", "anything"}, ""},
+                    CommandLine{"MixedCaseWithPath", {"Zrk-Notifier://localhost/queue", "{} {0}"}, ""},
+                    CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}, ""},
+                    CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}, ""}),
+    ZrkTest::RowName());
 
 }  // namespace
 }  // namespace ZrkTest

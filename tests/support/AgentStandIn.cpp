@@ -1,11 +1,10 @@
 #include "AgentStandIn.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -25,8 +24,7 @@ int FindConnection(const httplib::Request& request) {
     socklen_t localLength = sizeof local;
     socklen_t peerLength = sizeof peer;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0 ||
-        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
-        local.sin_family != AF_INET) {
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 || local.sin_family != AF_INET) {
       continue;
     }
     if (PortOf(local) == request.local_port && PortOf(peer) == request.remote_port) {

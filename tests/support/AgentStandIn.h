@@ -27,10 +27,10 @@ struct ReceivedRequest {
 // How the stand-in answers requests for one path.
 struct Answer {
   enum class Kind {
-    Respond,           // status and body, after the delay
-    Silent,            // no answer until the stand-in stops
-    Close,             // the connection is closed without an answer
-    RawBytes,          // these bytes are written as they are, then the connection is closed
+    Respond,   // status and body, after the delay
+    Silent,    // no answer until the stand-in stops
+    Close,     // the connection is closed without an answer
+    RawBytes,  // these bytes are written as they are, then the connection is closed
   };
   Kind kind = Kind::Respond;
   int status = 200;

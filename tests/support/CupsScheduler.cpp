@@ -1,14 +1,14 @@
 #include "CupsScheduler.h"
 
 #include <cups/cups.h>
+#include <cups/ipp.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <cups/ipp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,8 +154,8 @@ IdRange RootRange(const std::string& mapPath) {
 }
 
 bool IsSettled(const std::string& state) {
-  return state == "completed" || state == "canceled" || state == "aborted" ||
-         state == "processing-stopped" || state == "pending-held";
+  return state == "completed" || state == "canceled" || state == "aborted" || state == "processing-stopped" ||
+         state == "pending-held";
 }
 
 }  // namespace
@@ -200,8 +200,8 @@ void CupsScheduler::Start() {
   const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
   cupsd_.reset();
   std::string log = Exists(ErrorLogPath()) ? ReadFile(ErrorLogPath()) : "";
-  throw std::runtime_error("cupsd did not start (status " + std::to_string(result.exitStatus) +
-                           "): " + result.errors + log);
+  throw std::runtime_error("cupsd did not start (status " + std::to_string(result.exitStatus) + "): " + result.errors +
+                           log);
 }
 
 bool CupsScheduler::WaitUntilAccepting(std::chrono::milliseconds timeout) const {
@@ -247,9 +247,12 @@ ProcessSpec CupsScheduler::AsSchedulerUser(ProcessSpec spec) {
   if (RunsAsRoot()) return spec;
   // unshare maps the ids itself and then executes the program in its own place, so the
   // process id stays the program's and a signal sent to it reaches the program.
-  std::vector<std::string> arguments{
-      "unshare", "--user", "--map-user=" + std::to_string(RootRange("/proc/self/uid_map").outside),
-      "--map-group=" + std::to_string(RootRange("/proc/self/gid_map").outside), "--", spec.program};
+  std::vector<std::string> arguments{"unshare",
+                                     "--user",
+                                     "--map-user=" + std::to_string(RootRange("/proc/self/uid_map").outside),
+                                     "--map-group=" + std::to_string(RootRange("/proc/self/gid_map").outside),
+                                     "--",
+                                     spec.program};
   arguments.insert(arguments.end(), spec.arguments.begin() + (spec.arguments.empty() ? 0 : 1), spec.arguments.end());
   spec.program = "/usr/bin/unshare";
   spec.arguments = arguments;

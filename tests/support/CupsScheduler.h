@@ -44,9 +44,7 @@ class CupsScheduler {
   void Link(Program kind, const std::string& name, const std::string& target);
   void WriteScript(Program kind, const std::string& name, const std::string& script, mode_t mode = 0755);
   void AddFilter(const std::string& name, const std::string& target) { Link(Program::Filter, name, target); }
-  void AddNotifier(const std::string& name, const std::string& target) {
-    Link(Program::Notifier, name, target);
-  }
+  void AddNotifier(const std::string& name, const std::string& target) { Link(Program::Notifier, name, target); }
   void AddBackendScript(const std::string& name, const std::string& script, mode_t mode = 0755) {
     WriteScript(Program::Backend, name, script, mode);
   }
@@ -94,8 +92,7 @@ class CupsScheduler {
   static std::string PrinterStateReasons(const std::string& queue);
   // Polls the job until it has ended, was stopped or is held, and returns that state; returns
   // the last state seen (and fails the test) when the timeout passes first.
-  static std::string WaitForJobToSettle(int jobId,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  static std::string WaitForJobToSettle(int jobId, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
   std::string ProgramPath(Program kind, const std::string& name) const;

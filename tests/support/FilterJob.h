@@ -19,7 +19,7 @@ struct FilterJob : JobTexts {
   std::vector<std::string> extraEnvironment;
   std::string data;
   std::optional<std::string> inputFile;  // when set: the seventh argument
-  mode_t umask = 077;                     // the scheduler's umask for filters
+  mode_t umask = 077;                    // the scheduler's umask for filters
 
   ProcessSpec Spec() const {
     ProcessSpec spec;

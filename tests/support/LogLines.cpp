@@ -21,8 +21,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::vector<std::string> CupsLines(const std::string& errors) {
-  static const char* const prefixes[] = {"EMERG:", "ALERT:", "CRIT:", "ERROR:", "WARNING:", "NOTICE:", "INFO:",
-                                         "STATE:", "JOBSTATE:", "ATTR:", "PPD:", "PAGE:", "DEBUG:", "DEBUG2:"};
+  static const char* const prefixes[] = {"EMERG:", "ALERT:",    "CRIT:", "ERROR:", "WARNING:", "NOTICE:", "INFO:",
+                                         "STATE:", "JOBSTATE:", "ATTR:", "PPD:",   "PAGE:",    "DEBUG:",  "DEBUG2:"};
   std::vector<std::string> lines;
   for (const std::string& line : Lines(errors)) {
     for (const char* prefix : prefixes) {

@@ -45,8 +45,8 @@ OutputEnds OpenOutput(OutputTo output, const std::string& filePath) {
 
 }  // namespace
 
-ProcessResult RunWithOutputReader(const ProcessSpec& spec, const std::function<void(int fd)>& reader,
-                                  OutputTo outputTo, std::chrono::milliseconds timeout) {
+ProcessResult RunWithOutputReader(const ProcessSpec& spec, const std::function<void(int fd)>& reader, OutputTo outputTo,
+                                  std::chrono::milliseconds timeout) {
   const std::string outputPath = ScratchFolder() + "/run-" + std::to_string(getpid()) + "-stdout";
   const OutputEnds output = OpenOutput(outputTo, outputPath);
   ProcessSpec withOutput = spec;

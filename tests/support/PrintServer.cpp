@@ -14,8 +14,8 @@ namespace {
 std::string BackendScript(const std::string& printedFolder) {
   return "#!/bin/sh\n"
          "if [ $# -eq 0 ]; then echo 'direct zrk \"Unknown\" \"zrk test printer\"'; exit 0; fi\n"
-         "cat ${6:+\"$6\"} > '" + printedFolder + "/.job-'\"$1\" && mv '" + printedFolder + "/.job-'\"$1\" '" +
-         printedFolder + "/job-'\"$1\"\n";
+         "cat ${6:+\"$6\"} > '" +
+         printedFolder + "/.job-'\"$1\" && mv '" + printedFolder + "/.job-'\"$1\" '" + printedFolder + "/job-'\"$1\"\n";
 }
 
 // The scheduler runs filters and notifiers as user lp, who may not be able to reach the build
@@ -33,7 +33,8 @@ std::string CopyForTheScheduler(const std::string& program) {
 
 PrintServer::PrintServer(const std::string& logLevel)
     : scheduler(logLevel), printedFolder_(ScratchFolder() + "/printed") {
-  if (system(("mkdir -p '" + printedFolder_ + "'").c_str()) != 0) throw std::runtime_error("cannot make " + printedFolder_);
+  if (system(("mkdir -p '" + printedFolder_ + "'").c_str()) != 0)
+    throw std::runtime_error("cannot make " + printedFolder_);
   scheduler.AddFilter("zrk-filter", CopyForTheScheduler(ZRK_FILTER_PATH));
   scheduler.AddNotifier("zrk-notifier", CopyForTheScheduler(ZRK_NOTIFIER_PATH));
   scheduler.AddBackendScript("zrk", BackendScript(printedFolder_), 0700);
@@ -60,7 +61,8 @@ std::optional<FileSnapshot> PrintServer::BackupDuringReport(int jobId) const {
 std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }
 
 void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri) {
-  const ProcessResult result = CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ShippedPpd()});
+  const ProcessResult result =
+      CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ShippedPpd()});
   if (result.exitStatus != 0) throw std::runtime_error("lpadmin failed: " + result.errors);
 }
 

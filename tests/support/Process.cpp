@@ -1,7 +1,5 @@
 #include "Process.h"
 
-#include "Pipe.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "Pipe.h"
 
 namespace ZrkTest {
 namespace {
@@ -27,8 +27,8 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
 }
 
 // In the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void ExecChild(const ProcessSpec& spec, const Pipe& in, const Pipe& out, const Pipe& err,
-                            char** argv, char** envp) {
+[[noreturn]] void ExecChild(const ProcessSpec& spec, const Pipe& in, const Pipe& out, const Pipe& err, char** argv,
+                            char** envp) {
   if (spec.inputFile) {
     const int fd = open(spec.inputFile->c_str(), O_RDONLY);
     if (fd < 0) {
@@ -70,7 +70,8 @@ Child::Child(const ProcessSpec& spec) {
   if (spec.closeOutputAtOnce || spec.outputFd >= 0) out.CloseRead();
   if (spec.closeErrorsAtOnce) err.CloseRead();
   // The thread serves the remaining ends and closes them.
-  streams_ = std::thread(&Child::ServeStreams, this, in.ReleaseWrite(), out.ReleaseRead(), err.ReleaseRead(), spec.input);
+  streams_ =
+      std::thread(&Child::ServeStreams, this, in.ReleaseWrite(), out.ReleaseRead(), err.ReleaseRead(), spec.input);
 }
 
 Child::~Child() {
@@ -129,9 +130,8 @@ void Child::ServeStreams(int inputFd, int outputFd, int errorFd, std::string inp
 
 bool Child::WaitForErrors(const std::string& text, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] {
-    return errors_.find(text) != std::string::npos || streamsClosed_;
-  }) && errors_.find(text) != std::string::npos;
+  return changed_.wait_for(lock, timeout, [&] { return errors_.find(text) != std::string::npos || streamsClosed_; }) &&
+         errors_.find(text) != std::string::npos;
 }
 
 ProcessResult Child::Wait(std::chrono::milliseconds timeout) {

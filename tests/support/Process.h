@@ -14,24 +14,24 @@ namespace ZrkTest {
 
 // How to start a program, the way the CUPS scheduler starts a filter or notifier.
 struct ProcessSpec {
-  std::string program;                    // the file to execute
-  std::vector<std::string> arguments;     // argv, element 0 included
-  std::vector<std::string> environment;   // "NAME=value"; nothing else is inherited
-  std::string input;                      // written to standard input, which is then closed
-  std::optional<std::string> inputFile;   // if set, standard input is this file instead
-  bool closeOutputAtOnce = false;         // the reader of standard output goes away at once
-  bool closeErrorsAtOnce = false;         // the reader of standard error goes away at once
-  int outputFd = -1;                      // if set: standard output is this descriptor, which the
-                                          // caller reads itself; the result's output stays empty
+  std::string program;                   // the file to execute
+  std::vector<std::string> arguments;    // argv, element 0 included
+  std::vector<std::string> environment;  // "NAME=value"; nothing else is inherited
+  std::string input;                     // written to standard input, which is then closed
+  std::optional<std::string> inputFile;  // if set, standard input is this file instead
+  bool closeOutputAtOnce = false;        // the reader of standard output goes away at once
+  bool closeErrorsAtOnce = false;        // the reader of standard error goes away at once
+  int outputFd = -1;                     // if set: standard output is this descriptor, which the
+                                         // caller reads itself; the result's output stays empty
   mode_t umask = 022;
 };
 
 struct ProcessResult {
-  pid_t pid = -1;        // the process id, which the program's log lines carry
-  int exitStatus = -1;   // -1 when ended by a signal
-  int signal = 0;        // the signal that ended it, or 0
-  std::string output;    // standard output, unless the caller took it (ProcessSpec::outputFd)
-  std::string errors;    // standard error
+  pid_t pid = -1;       // the process id, which the program's log lines carry
+  int exitStatus = -1;  // -1 when ended by a signal
+  int signal = 0;       // the signal that ended it, or 0
+  std::string output;   // standard output, unless the caller took it (ProcessSpec::outputFd)
+  std::string errors;   // standard error
 };
 
 // A running program. Its standard streams are served by a thread of their own, so the

@@ -51,8 +51,7 @@ class RequestWatch {
     }
     if (child != nullptr) {
       // The line went out before the request; only the test's reader of the log may lag.
-      seen.lineLoggedBefore =
-          child->WaitForErrors(requestLine_(request.path, child->Pid()), std::chrono::seconds(5));
+      seen.lineLoggedBefore = child->WaitForErrors(requestLine_(request.path, child->Pid()), std::chrono::seconds(5));
     }
     std::lock_guard<std::mutex> lock(mutex_);
     seen_.push_back(seen);

@@ -74,7 +74,8 @@ int CreateServerSubscription(const std::string& recipient) {
   ipp_t* response = cupsDoRequest(connection, request, "/");
   ipp_attribute_t* id = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER);
   const int result = id == nullptr ? -1 : ippGetInteger(id, 0);
-  if (result < 0) ADD_FAILURE() << "the scheduler refused a subscription for " << recipient << ": " << cupsLastErrorString();
+  if (result < 0)
+    ADD_FAILURE() << "the scheduler refused a subscription for " << recipient << ": " << cupsLastErrorString();
   ippDelete(response);
   httpClose(connection);
   return result;

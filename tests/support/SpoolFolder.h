@@ -10,7 +10,9 @@ namespace ZrkTest {
 inline const char* const spoolTmpFolder = "/var/spool/cups/tmp";
 
 // Where the filter keeps the backup of a job.
-inline std::string BackupPath(const std::string& jobId) { return std::string(spoolTmpFolder) + "/tmp-zrk-job-" + jobId; }
+inline std::string BackupPath(const std::string& jobId) {
+  return std::string(spoolTmpFolder) + "/tmp-zrk-job-" + jobId;
+}
 
 // The names in the folder, sorted; none when the folder is missing.
 std::vector<std::string> SpoolFiles();
