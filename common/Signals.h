@@ -12,7 +12,7 @@ namespace AgentUnix::Signals {
 // A reader that goes away (the next filter, the service closing its connection early) must make
 // the write fail with EPIPE, which is told, rather than end the process unheard.
 inline void IgnoreBrokenPipes() {
-  struct sigaction ignore {};
+  struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ignore.sa_flags = 0;

@@ -27,7 +27,7 @@ struct Failure {
 // A file the filter itself left behind under the job's name (a run of the same job that was
 // stopped): a regular file of this user's with no other name. Only such a file may go.
 bool IsOwnLeftover(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1;
 }
 

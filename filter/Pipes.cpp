@@ -19,7 +19,7 @@ void EnlargePipeBuffer(int fd) {
 }  // namespace
 
 bool IsPipe(int fd) {
-  struct stat info {};
+  struct stat info = {};
   return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 

@@ -80,7 +80,7 @@ std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path) {
     throw InputFileError(InputFileError::Kind::CannotOpen, fmt::format("Cannot open {}: {}", path, reason),
                          fmt::format("its input file {} cannot be opened: {}", path, reason));
   }
-  struct stat info {};
+  struct stat info = {};
   if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw InputFileError(InputFileError::Kind::NoLength,
                          fmt::format("Cannot tell the length of {}: it is not a regular file", path),

@@ -58,7 +58,7 @@ bool SubscriptionsFileNamesNotifier() {
     return false;
   }
   const std::unique_ptr<int, FileCloser> closer(&fd);
-  struct stat info {};
+  struct stat info = {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     return false;
   }

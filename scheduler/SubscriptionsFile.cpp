@@ -81,7 +81,7 @@ std::string ReadWhole(const std::string& path) {
 
 // The file's text, or nothing when there is no such file.
 bool ReadIfPresent(const std::string& path, std::string& content) {
-  struct stat status {};
+  struct stat status = {};
   if (lstat(path.c_str(), &status) != 0) {
     if (errno == ENOENT) return false;
     throw std::runtime_error(Cause("cannot examine", path));
@@ -104,7 +104,7 @@ void WriteAll(int descriptor, const std::string& content, const std::string& pat
 // Writes the text to a new file beside the old one, with the old one's owner and mode, and
 // renames it over the old one once it is safely on disk.
 void Replace(const std::string& path, const std::string& content) {
-  struct stat status {};
+  struct stat status = {};
   if (stat(path.c_str(), &status) != 0) throw std::runtime_error(Cause("cannot examine", path));
   const std::string fresh = path + ".zrk-new";
   unlink(fresh.c_str());

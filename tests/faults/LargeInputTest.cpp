@@ -76,7 +76,7 @@ class SparseJob {
 bool FileHolds(const std::string& path, const SparseJob& job) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat info {};
+  struct stat info = {};
   bool same = fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == job.Size();
   for (const Mark& mark : job.Marks()) {
     std::string found(mark.bytes.size(), '\0');
@@ -150,8 +150,8 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   });
 
   OutputSeen output;
-  const ProcessResult result = RunWithOutputReader(
-      job.Spec(), [&](int fd) { output = CompareOutput(fd, sparse); }, OutputTo::Pipe, 120s);
+  const auto compare = [&](int fd) { output = CompareOutput(fd, sparse); };
+  const ProcessResult result = RunWithOutputReader(job.Spec(), compare, OutputTo::Pipe, 120s);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);

@@ -115,12 +115,10 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
   }
 
   SlowlyRead taken;
-  const ProcessResult result = RunWithOutputReader(
-      job.Spec(),
-      [&](int fd) {
-        taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output);
-      },
-      output);
+  const auto read = [&](int fd) {
+    taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output);
+  };
+  const ProcessResult result = RunWithOutputReader(job.Spec(), read, output);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
@@ -192,8 +190,8 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   WriteFile(*spec.inputFile, job.data);
 
   std::string taken;
-  const ProcessResult result = RunWithOutputReader(
-      spec, [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); }, row.output);
+  const auto read = [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); };
+  const ProcessResult result = RunWithOutputReader(spec, read, row.output);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
   EXPECT_EQ(result.exitStatus, 1);

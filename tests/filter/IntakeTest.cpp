@@ -213,7 +213,7 @@ void Interrupted(int) {}
 class Interrupter {
  public:
   explicit Interrupter(pthread_t target) {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = Interrupted;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
@@ -237,7 +237,7 @@ class Interrupter {
   int Sent() const { return sent_; }
 
  private:
-  struct sigaction previous_ {};
+  struct sigaction previous_ = {};
   std::atomic<bool> stop_{false};
   std::atomic<int> sent_{0};
   std::thread thread_;

@@ -132,7 +132,7 @@ TEST_P(ForeignFileTest, IsLeftAsItWasAndGivesNoBackup) {
   if (GetParam().needsRoot && geteuid() != 0) GTEST_SKIP() << "needs a second user to own the file";
   const std::string path = "/var/spool/cups/tmp/tmp-zrk-job-7";
   GetParam().plant(path);
-  struct stat before {};
+  struct stat before = {};
   ASSERT_EQ(lstat(path.c_str(), &before), 0);
   const MultiPartBuffer buffer = BufferOf({"%PDF-1.7 the document", ""});
 
@@ -142,7 +142,7 @@ TEST_P(ForeignFileTest, IsLeftAsItWasAndGivesNoBackup) {
 
   EXPECT_EQ(result, "");
   EXPECT_EQ(log, "[ZRK][error] " + std::to_string(getpid()) + " Failed to open file " + path + "\n");
-  struct stat after {};
+  struct stat after = {};
   ASSERT_EQ(lstat(path.c_str(), &after), 0) << "it was removed";
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);

@@ -18,7 +18,7 @@ constexpr int cannotCall = 100;
 void IgnoreSignal(int) {}
 
 void CatchUser1WithoutRestart() {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = IgnoreSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a sleep that is interrupted returns EINTR

@@ -168,14 +168,14 @@ TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerLosesThemFromItsFileAndS
   const std::string others = header + Block(1, "other://kept") + Block(3, "other://also-kept");
   WriteSchedulerFile(header + Block(1, "other://kept") + Block(2, "zrk-notifier://") + Block(3, "other://also-kept") +
                      Block(4, "zrk-notifier://"));
-  struct stat before {};
+  struct stat before = {};
   ASSERT_EQ(stat(subscriptionsPath, &before), 0);
 
   const ZrkTest::ProcessResult result = RunProgram();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(result.output, HasSubstr("removed 2 subscription(s) for zrk-notifier from /etc/cups/subscriptions.conf"));
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), others);
-  struct stat after {};
+  struct stat after = {};
   ASSERT_EQ(stat(subscriptionsPath, &after), 0);
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_uid, before.st_uid);
@@ -196,11 +196,11 @@ TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerWithoutFileGetsNone) {
 
 TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerFileWithoutThemIsNotRewritten) {
   WriteSchedulerFile(header + Block(1, "other://kept"));
-  struct stat before {};
+  struct stat before = {};
   ASSERT_EQ(stat(subscriptionsPath, &before), 0);
   const ZrkTest::ProcessResult result = RunProgram();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  struct stat after {};
+  struct stat after = {};
   ASSERT_EQ(stat(subscriptionsPath, &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
 }

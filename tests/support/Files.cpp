@@ -28,12 +28,12 @@ void WriteFile(const std::string& path, const std::string& content, mode_t mode)
 }
 
 bool Exists(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   return lstat(path.c_str(), &info) == 0;
 }
 
 std::optional<mode_t> Permissions(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   if (lstat(path.c_str(), &info) != 0) return std::nullopt;
   return info.st_mode & 07777;
 }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zrk-peak-memory OUTPUT PROGRAM ARGV0 [ARG...]\n");
     return 2;
   }
-  struct sigaction passOn {};
+  struct sigaction passOn = {};
   passOn.sa_handler = PassOn;
   sigemptyset(&passOn.sa_mask);
   for (const int signal : stoppingSignals) sigaction(signal, &passOn, nullptr);
