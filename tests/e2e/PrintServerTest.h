@@ -23,7 +23,7 @@ class PrintServerTest : public ::testing::Test {
 
   // Writes the bytes to a file of the scratch folder and returns its path.
   static std::string Document(const std::string& name, const std::string& content) {
-    const std::string path = ScratchFolder() + "/" + name;
+    std::string path = ScratchFolder() + "/" + name;
     WriteFile(path, content);
     return path;
   }

@@ -334,6 +334,7 @@ void ScribbleOverFreshMemory() {
     for (int i = 0; i < 8; ++i) {
       void* block = std::malloc(size);
       if (block != nullptr) std::memset(block, 0xAA, size);  // left allocated on purpose
+      // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): the block stays allocated, as later work would keep it
       void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (mapped != MAP_FAILED) std::memset(mapped, 0xAA, size);
     }

@@ -24,7 +24,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr const char* subscriptionsPath = "/etc/cups/subscriptions.conf";

@@ -131,7 +131,7 @@ bool SocketAccepts(const std::string& path) {
 
 std::string FindClient(const std::string& name) {
   for (const char* folder : {"/usr/sbin/", "/usr/bin/"}) {
-    const std::string path = folder + name;
+    std::string path = folder + name;
     if (access(path.c_str(), X_OK) == 0) return path;
   }
   throw std::runtime_error("no CUPS client named " + name);

@@ -55,7 +55,7 @@ ProcessResult RunWithOutputReader(const ProcessSpec& spec, const std::function<v
   // Only the program holds the writing end now, so the reader sees the end when the program ends.
   close(output.program);
   if (outputTo == OutputTo::File) {
-    const ProcessResult result = child.Wait(timeout);
+    ProcessResult result = child.Wait(timeout);
     const int file = OpenOrThrow(outputPath, O_RDONLY);
     reader(file);
     close(file);

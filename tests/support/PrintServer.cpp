@@ -22,7 +22,7 @@ std::string BackendScript(const std::string& printedFolder) {
 // folder (a checkout under /root, say): give it copies in the namespace's own scratch folder.
 std::string CopyForTheScheduler(const std::string& program) {
   const std::string folder = ScratchFolder() + "/programs";
-  const std::string copy = folder + program.substr(program.rfind('/'));
+  std::string copy = folder + program.substr(program.rfind('/'));
   if (system(("mkdir -p '" + folder + "' && cp '" + program + "' '" + copy + "'").c_str()) != 0) {
     throw std::runtime_error("cannot copy " + program);
   }
