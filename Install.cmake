@@ -31,9 +31,6 @@ endfunction()
 
 # The scheduler's ServerBin folder.
 zrk_cups_folder(ZRK_CUPS_SERVERBIN cups_serverbin --serverbin lib/cups)
-# The private library and the programs of the package's own scripts. Debian keeps a package's
-# private files in lib/<package>, not in the multiarch library folder of CMAKE_INSTALL_LIBDIR.
-set(ZRK_PRIVATE_LIBDIR "lib/zrk-print-agent")
 # cups-driverd lists every PPD under share/ppd for lpinfo -m and lpadmin -m.
 set(ZRK_PPD_DIR "${CMAKE_INSTALL_DATADIR}/ppd/zrk-print-agent")
 
@@ -50,4 +47,4 @@ install(TARGETS zrk-notifier DESTINATION "${ZRK_CUPS_SERVERBIN}/notifier" PERMIS
 install(TARGETS zrk-ipp-tools LIBRARY DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
 install(TARGETS zrk-cancel-notifier-subscriptions
   DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
-install(FILES filter/zrk-print-agent.ppd DESTINATION "${ZRK_PPD_DIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
+install(FILES filter/zrk-print-agent.ppd "${ZRK_RAW_JOBS_PPD}" DESTINATION "${ZRK_PPD_DIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})

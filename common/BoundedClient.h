@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 
@@ -16,7 +17,8 @@ namespace AgentUnix::IPC {
 // library keeps.
 class BoundedClient final : public httplib::ClientImpl {
  public:
-  BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds);
+  // Connecting, sending and reading together end at the deadline, counted from here.
+  BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds, std::time_t deadlineSeconds);
 
   // The bound the last answer broke, or AnswerBound::None.
   AnswerMeter::Bound Breach() const { return breach_; }
@@ -31,6 +33,7 @@ class BoundedClient final : public httplib::ClientImpl {
   // the answer-meter cases of zrk-service-client-test and the service fault matrix then show.
   bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override;
 
+  std::chrono::steady_clock::time_point deadline_;
   AnswerMeter::Bound breach_ = AnswerMeter::Bound::None;
   ReadingSeen seen_;
 };

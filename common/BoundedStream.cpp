@@ -15,20 +15,14 @@ namespace {
 // Of the answer's first bytes, what tells whether it is HTTP at all.
 constexpr std::size_t startKept = 8;
 
-int Milliseconds(timeval timeout) {
-  const long long total = static_cast<long long>(timeout.tv_sec) * 1000 + timeout.tv_usec / 1000;
-  return static_cast<int>(std::min<long long>(total, 0x7fffffff));
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds Milliseconds(timeval timeout) {
+  return std::chrono::seconds(timeout.tv_sec) + std::chrono::milliseconds(timeout.tv_usec / 1000);
 }
 
-// Whether the socket becomes ready for the events within the timeout; a signal does not end
-// the wait early.
-bool WaitFor(socket_t socket, short events, timeval timeout) {
-  pollfd ready{socket, events, 0};
-  int count = 0;
-  do {
-    count = poll(&ready, 1, Milliseconds(timeout));
-  } while (count < 0 && errno == EINTR);
-  return count > 0;
+int PollMilliseconds(std::chrono::milliseconds wait) {
+  return static_cast<int>(std::clamp<long long>(wait.count(), 0, 0x7fffffff));
 }
 
 void AddressText(const sockaddr_storage& address, std::string& ip, int& port) {
@@ -47,13 +41,35 @@ void AddressText(const sockaddr_storage& address, std::string& ip, int& port) {
 
 }  // namespace
 
-bool BoundedStream::is_readable() const { return begin_ < end_ || WaitFor(socket_, POLLIN, readTimeout_); }
+// A signal does not end the wait early; the deadline does, whatever the timeout.
+bool BoundedStream::WaitFor(short events, timeval timeout, ReadingSeen::End& ended) const {
+  const Clock::time_point timedOut = Clock::now() + Milliseconds(timeout);
+  const Clock::time_point end = std::min(timedOut, deadline_);
+  pollfd ready{socket_, events, 0};
+  int count = 0;
+  do {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    count = poll(&ready, 1, PollMilliseconds(left));
+  } while (count < 0 && errno == EINTR);
+  if (count > 0) {
+    return true;
+  }
+  ended = deadline_ <= timedOut ? ReadingSeen::End::DeadlinePassed : ReadingSeen::End::TimedOut;
+  return false;
+}
 
-bool BoundedStream::is_writable() const { return WaitFor(socket_, POLLOUT, writeTimeout_); }
+bool BoundedStream::is_readable() const {
+  ReadingSeen::End ignored = ReadingSeen::End::None;
+  return begin_ < end_ || WaitFor(POLLIN, readTimeout_, ignored);
+}
+
+bool BoundedStream::is_writable() const {
+  ReadingSeen::End ignored = ReadingSeen::End::None;
+  return WaitFor(POLLOUT, writeTimeout_, ignored);
+}
 
 ssize_t BoundedStream::Fill() {
-  if (!WaitFor(socket_, POLLIN, readTimeout_)) {
-    seen_.end = ReadingSeen::End::TimedOut;
+  if (!WaitFor(POLLIN, readTimeout_, seen_.end)) {
     return -1;
   }
   ssize_t count = 0;
@@ -92,8 +108,7 @@ ssize_t BoundedStream::read(char* ptr, size_t size) {
 }
 
 ssize_t BoundedStream::write(const char* ptr, size_t size) {
-  if (!is_writable()) {
-    seen_.end = ReadingSeen::End::TimedOut;
+  if (!WaitFor(POLLOUT, writeTimeout_, seen_.end)) {
     return -1;
   }
   ssize_t count = 0;

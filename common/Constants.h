@@ -20,6 +20,11 @@ inline const char* cupsChangeApi = "/api/v1/CupsChange";
 // service may ask a person before it decides.
 inline constexpr std::time_t serviceReadTimeoutSeconds = 30;
 inline constexpr std::time_t cupsJobReadTimeoutSeconds = 1200;
+// How long a whole exchange may take, connecting, sending and reading all the answer that is
+// read: its read timeout and half a minute more, so a service that sends its answer a byte at a
+// time fares as a silent one.
+inline constexpr std::time_t serviceDeadlineSeconds = serviceReadTimeoutSeconds + 30;
+inline constexpr std::time_t cupsJobDeadlineSeconds = cupsJobReadTimeoutSeconds + 30;
 // What is read of one answer of the service at most. An answer beyond any of them counts as
 // an answer that cannot be read, and nothing past the bound is taken from the connection.
 // A line of the status line and header block, line feed included: the HTTP library's own

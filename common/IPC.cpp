@@ -25,11 +25,12 @@ std::string JobTarget(const char* api, const std::string& jobId) {
   return fmt::format("{}?jobId={}", api, EncodeQueryComponent(jobId));
 }
 
-ServiceRequest Get(std::string target, bool keepBody) {
+ServiceRequest Get(std::string target, bool readBody) {
   ServiceRequest request;
   request.target = std::move(target);
   request.readTimeoutSeconds = Constants::serviceReadTimeoutSeconds;
-  request.keepBody = keepBody;
+  request.deadlineSeconds = Constants::serviceDeadlineSeconds;
+  request.readBody = readBody;
   return request;
 }
 
@@ -38,6 +39,7 @@ ServiceRequest Post(std::string target) {
   request.method = "POST";
   request.target = std::move(target);
   request.readTimeoutSeconds = Constants::serviceReadTimeoutSeconds;
+  request.deadlineSeconds = Constants::serviceDeadlineSeconds;
   return request;
 }
 
@@ -88,7 +90,8 @@ std::string BackendAction(const std::string& jobId) {
 JobReportAnswer ReportCupsJob(const sCupsJob& job) {
   ServiceRequest request = PostDocument(Constants::cupsJobApi, Json::Serialize(job));
   request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
-  request.keepBody = true;
+  request.deadlineSeconds = Constants::cupsJobDeadlineSeconds;
+  request.readBody = true;
   Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
   const ExchangeResult result = Exchange(request);
   switch (result.kind) {

@@ -9,6 +9,10 @@
 namespace AgentUnix::IPC {
 namespace {
 
+// On the loopback interface a connection nobody takes is refused at once; one that fails only
+// after a while was never accepted (a listener whose queue is full, a packet filter that drops it).
+constexpr auto refusedAtOnce = std::chrono::seconds(1);
+
 // Whatever came does not begin as an HTTP answer does ("HTTP/1.1 200 OK").
 bool NotHttp(const ReadingSeen& seen) {
   const std::string http = "HTTP/";
@@ -16,16 +20,28 @@ bool NotHttp(const ReadingSeen& seen) {
   return seen.bytes > 0 && seen.start.compare(0, compared, http, 0, compared) != 0;
 }
 
+std::string DescribeFailedConnection(const ExchangeSeen& exchange) {
+  if (exchange.took < refusedAtOnce) {
+    return "refused the connection";
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(exchange.took).count();
+  return fmt::format("did not accept the connection within {} s", seconds);
+}
+
 // The library gives up with a read error, and the reads tell why.
-std::string DescribeFailedRead(const ReadingSeen& seen, std::time_t readTimeoutSeconds) {
+std::string DescribeFailedRead(const ExchangeSeen& exchange) {
+  const ReadingSeen& seen = exchange.reading;
   if (NotHttp(seen)) {
     return "sent an answer that is not HTTP";
   }
   const bool answering = seen.bytes > 0;
   switch (seen.end) {
     case ReadingSeen::End::TimedOut:
-      return answering ? fmt::format("did not finish its answer within {} s", readTimeoutSeconds)
-                       : fmt::format("did not answer within {} s", readTimeoutSeconds);
+      return answering ? fmt::format("did not finish its answer within {} s", exchange.readTimeoutSeconds)
+                       : fmt::format("did not answer within {} s", exchange.readTimeoutSeconds);
+    case ReadingSeen::End::DeadlinePassed:
+      return answering ? fmt::format("did not finish its answer within {} s", exchange.deadlineSeconds)
+                       : fmt::format("did not answer within {} s", exchange.deadlineSeconds);
     case ReadingSeen::End::Closed:
       return answering ? "closed the connection in the middle of its answer"
                        : "closed the connection without answering";
@@ -34,28 +50,29 @@ std::string DescribeFailedRead(const ReadingSeen& seen, std::time_t readTimeoutS
     case ReadingSeen::End::None:
       break;
   }
-  return answering ? "sent an answer that is not HTTP" : "gave no answer";
+  // The answer began as HTTP does, and the library could not read the rest of it.
+  return answering ? "sent an HTTP answer that cannot be parsed" : "gave no answer";
 }
 
 }  // namespace
 
-std::string DescribeNoAnswer(int libraryError, const ReadingSeen& seen, std::time_t readTimeoutSeconds) {
-  switch (static_cast<httplib::Error>(libraryError)) {
+std::string DescribeNoAnswer(const ExchangeSeen& exchange) {
+  const ReadingSeen& seen = exchange.reading;
+  switch (static_cast<httplib::Error>(exchange.libraryError)) {
     case httplib::Error::Connection:
-      // On the loopback interface a connection that cannot be made is one nobody accepts.
-      return "refused the connection";
+      return DescribeFailedConnection(exchange);
     case httplib::Error::ConnectionTimeout:
-      return "did not accept the connection in time";
+      return fmt::format("did not accept the connection within {} s", exchange.deadlineSeconds);
     case httplib::Error::Write:
       return seen.end == ReadingSeen::End::Failed
                  ? fmt::format("broke off the connection before it took the request: {}", std::strerror(seen.error))
                  : "did not take the request in time";
     case httplib::Error::Read:
-      return DescribeFailedRead(seen, readTimeoutSeconds);
+      return DescribeFailedRead(exchange);
     default:
       break;
   }
-  return fmt::format("could not be asked: {}", httplib::to_string(static_cast<httplib::Error>(libraryError)));
+  return fmt::format("could not be asked: {}", httplib::to_string(static_cast<httplib::Error>(exchange.libraryError)));
 }
 
 }  // namespace AgentUnix::IPC

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -10,10 +11,11 @@ namespace AgentUnix::IPC {
 // does not tell it: how the last read ended and how much of an answer had come by then.
 struct ReadingSeen {
   enum class End {
-    None,      // no read failed: the library gave up on what it read, or never read
-    TimedOut,  // no byte came within the read timeout
-    Closed,    // the service closed the connection
-    Failed,    // the connection failed (errno in error)
+    None,            // no read failed: the library gave up on what it read, or never read
+    TimedOut,        // no byte came within the read timeout
+    DeadlinePassed,  // the exchange's deadline passed while it waited
+    Closed,          // the service closed the connection
+    Failed,          // the connection failed (errno in error)
   };
   End end = End::None;
   int error = 0;
@@ -21,9 +23,18 @@ struct ReadingSeen {
   std::string start;      // its first bytes, enough to tell an HTTP status line
 };
 
+// The exchange as far as it went: what the connection showed, and its times.
+struct ExchangeSeen {
+  int libraryError = 0;  // the HTTP library's error code
+  ReadingSeen reading;
+  std::time_t readTimeoutSeconds = 0;
+  std::time_t deadlineSeconds = 0;
+  std::chrono::steady_clock::duration took{};  // from the start of connecting to the end
+};
+
 // Why no answer came, in plain words that follow "the print agent service at ADDRESS":
 // "refused the connection", "did not answer within 30 s", "closed the connection in the middle of
-// its answer", ... libraryError is the HTTP library's error code of the exchange.
-std::string DescribeNoAnswer(int libraryError, const ReadingSeen& seen, std::time_t readTimeoutSeconds);
+// its answer", ...
+std::string DescribeNoAnswer(const ExchangeSeen& exchange);
 
 }  // namespace AgentUnix::IPC

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <chrono>
+
 #include "common/BoundedClient.h"
 #include "common/Constants.h"
 #include "common/NoAnswerCause.h"
@@ -25,7 +27,13 @@ HostAndPort AddressOf(const std::string& url) {
   return {url.substr(hostStart, colon - hostStart), std::stoi(url.substr(colon + 1))};
 }
 
-httplib::Request LibraryRequest(const ServiceRequest& request) {
+// The status of an answer whose head came, for a request that reads no body.
+struct HeadSeen {
+  bool came = false;
+  int status = 0;
+};
+
+httplib::Request LibraryRequest(const ServiceRequest& request, HeadSeen& head) {
   httplib::Request prepared;
   prepared.method = request.method;
   prepared.path = request.target;
@@ -35,8 +43,12 @@ httplib::Request LibraryRequest(const ServiceRequest& request) {
   if (request.contentType != nullptr) {
     prepared.headers.emplace("Content-Type", request.contentType);
   }
-  if (!request.keepBody) {
-    prepared.content_receiver = [](const char*, std::size_t, std::uint64_t, std::uint64_t) { return true; };
+  if (!request.readBody) {
+    // The library calls this once the head is in, before the body; false ends the exchange there.
+    prepared.response_handler = [&head](const httplib::Response& response) {
+      head = {true, response.status};
+      return false;
+    };
   }
   return prepared;
 }
@@ -54,17 +66,25 @@ ExchangeResult Exchange(const ServiceRequest& request) {
 }
 
 ExchangeResult Exchange(const ServiceRequest& request, const std::string& host, int port) {
-  BoundedClient client(host, port, request.readTimeoutSeconds);
-  httplib::Result response = client.send(LibraryRequest(request));
+  const auto start = std::chrono::steady_clock::now();
+  BoundedClient client(host, port, request.readTimeoutSeconds, request.deadlineSeconds);
+  HeadSeen head;
+  httplib::Result response = client.send(LibraryRequest(request, head));
+  const auto took = std::chrono::steady_clock::now() - start;
 
   ExchangeResult result;
   result.errorCode = static_cast<int>(response.error());
   if (client.Breach() != AnswerMeter::Bound::None) {
     result.kind = ExchangeResult::Kind::BeyondBounds;
     result.cause = DescribeBound(client.Breach());
+  } else if (head.came) {
+    result.kind = ExchangeResult::Kind::Answered;
+    result.status = head.status;
+    result.errorCode = 0;
   } else if (!response) {
     result.kind = ExchangeResult::Kind::NoAnswer;
-    result.cause = DescribeNoAnswer(result.errorCode, client.Seen(), request.readTimeoutSeconds);
+    result.cause =
+        DescribeNoAnswer({result.errorCode, client.Seen(), request.readTimeoutSeconds, request.deadlineSeconds, took});
   } else {
     result.kind = ExchangeResult::Kind::Answered;
     result.status = response->status;

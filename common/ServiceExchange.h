@@ -4,24 +4,28 @@
 #include <string>
 
 // One HTTP exchange with the print agent service, on a connection of its own, read within the
-// bounds of an answer (Constants::answerLineLimit, answerHeadLimit, answerSizeLimit).
+// bounds of an answer (Constants::answerLineLimit, answerHeadLimit, answerSizeLimit) and within a
+// deadline for the whole exchange.
 namespace AgentUnix::IPC {
 
 struct ServiceRequest {
   const char* method = "GET";
   std::string target;
   std::string body;
-  const char* contentType = nullptr;  // none sent when null
-  std::time_t readTimeoutSeconds = 0;
-  bool keepBody = false;  // otherwise the body is read and dropped as it comes
+  const char* contentType = nullptr;   // none sent when null
+  std::time_t readTimeoutSeconds = 0;  // the longest wait for the next bytes of the answer
+  std::time_t deadlineSeconds = 0;     // the longest the whole exchange may take
+  // The body is read, within the bounds; otherwise reading stops once the head is in, and the
+  // status stands as read, whatever the body would have been.
+  bool readBody = false;
 };
 
 // How one exchange ended, with its cause kept as values for whoever tells it.
 struct ExchangeResult {
   enum class Kind {
-    Answered,      // an answer within the bounds: its status, and its body when kept
+    Answered,      // an answer within the bounds: its status, and its body when read
     BeyondBounds,  // an answer came but broke a bound; nothing of it is used
-    NoAnswer,      // refused, silent past the timeout, closed early, not HTTP, cut short
+    NoAnswer,      // refused, silent past the timeout or the deadline, closed early, not HTTP, cut short
   };
   Kind kind = Kind::NoAnswer;
   int status = 0;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -21,11 +22,13 @@
 #include "AgentStandIn.h"
 #include "JobRecords.h"
 #include "LogLines.h"
+#include "RawService.h"
 #include "RowName.h"
 
 #include "common/Constants.h"
 #include "common/IPC.h"
 #include "common/Json.h"
+#include "common/ServiceExchange.h"
 
 namespace {
 
@@ -298,24 +301,42 @@ INSTANTIATE_TEST_SUITE_P(
                     NoAnswerCase{"ClosedUnanswered", true, Answer::CloseConnection(), httplib::Error::Read},
                     NoAnswerCase{"NotHttp", true, Answer::Raw("hello, this is no HTTP\r\n\r\n"), httplib::Error::Read},
                     NoAnswerCase{"NoStatusCode", true, Answer::Raw("HTTP/1.1 OK\r\n\r\n"), httplib::Error::Read},
-                    NoAnswerCase{"BodyCutShort", true,
-                                 Answer::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}"),
+                    NoAnswerCase{"HeadCutShort", true, Answer::Raw("HTTP/1.1 200 OK\r\nContent-Len"),
                                  httplib::Error::Read}),
     ZrkTest::RowName());
 
-// An answer that came but lies beyond the bounds of an answer is one that cannot be read: the
-// known-job question says no (the job gets reported), the job report holds the job back and
-// names the bound, the backend action fails, and the calls that read nothing return.
-struct BeyondBoundCase {
+std::string ManyHeaderLines(std::size_t count, std::size_t length = 0) {
+  std::string lines;
+  for (std::size_t i = 0; i < count; ++i) lines += "X-Note: " + std::to_string(i) + std::string(length, 'a') + "\r\n";
+  return lines;
+}
+
+// A chunked body of more than 1 MiB, in chunks of 4 KiB.
+std::string ChunkedBeyondTheBounds() {
+  std::string answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  while (answer.size() < 1200000) answer += "1000\r\n" + std::string(4096, 'x') + "\r\n";
+  return answer + "0\r\n\r\n";
+}
+
+// A status-200 answer with a head or a body beyond the bounds, or a body cut short. A head beyond
+// the bounds is an answer that cannot be read: the known-job question says no (the job gets
+// reported), the job report holds the job back and names the bound. The body counts only where
+// it is read: the calls that read only the status take it once the head is in, whatever follows
+// (the known-job question says yes); the job report takes a body cut short as no answer and one
+// beyond the bounds as one that cannot be read. The backend action fails on all of them, and the
+// calls that read nothing return.
+struct BoundCase {
   const char* name;
   std::string answer;
-  std::string bound;
+  std::string known;         // what BillingExists answers
+  std::string cupsJobError;  // what CupsJob logs
+  bool cupsJobHoldsBack = true;
 };
-void PrintTo(const BeyondBoundCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BoundCase& row, std::ostream* out) { *out << row.name; }
 
-class BeyondTheBounds : public ServiceClient, public testing::WithParamInterface<BeyondBoundCase> {};
+class AnswerBounds : public ServiceClient, public testing::WithParamInterface<BoundCase> {};
 
-TEST_P(BeyondTheBounds, EachCallTakesItForAnAnswerThatCannotBeRead) {
+TEST_P(AnswerBounds, EachCallTakesTheAnswerAsFarAsItReadsIt) {
   const auto& kind = GetParam();
   StartService();
   for (const auto& row : SixCalls()) Service().SetAnswer(row.path, Answer::Raw(kind.answer));
@@ -325,14 +346,14 @@ TEST_P(BeyondTheBounds, EachCallTakesItForAnAnswerThatCannotBeRead) {
     const std::string call = row.name;
     if (call == "BillingExists") {
       EXPECT_EQ(outcome.thrown, "");
-      EXPECT_EQ(outcome.result, "false");
+      EXPECT_EQ(outcome.result, kind.known);
       EXPECT_EQ(outcome.log, row.requestLine);
     } else if (call == "BackendAction") {
       EXPECT_EQ(outcome.thrown, "BackendAction error: " + std::to_string(Code(httplib::Error::Read)));
       EXPECT_EQ(outcome.log, row.requestLine);
     } else if (call == "CupsJob") {
-      EXPECT_EQ(outcome.result, "true") << "the job is held back";
-      EXPECT_EQ(outcome.log, row.requestLine + Error(" CupsJob error: " + kind.bound));
+      EXPECT_EQ(outcome.result, kind.cupsJobHoldsBack ? "true" : "false");
+      EXPECT_EQ(outcome.log, row.requestLine + Error(" CupsJob error: " + kind.cupsJobError));
     } else {
       EXPECT_EQ(outcome.thrown, "");
       EXPECT_EQ(outcome.log, row.requestLine);
@@ -341,34 +362,24 @@ TEST_P(BeyondTheBounds, EachCallTakesItForAnAnswerThatCannotBeRead) {
   }
 }
 
-std::string ManyHeaderLines(std::size_t count) {
-  std::string lines;
-  for (std::size_t i = 0; i < count; ++i) lines += "X-Note: " + std::to_string(i) + "\r\n";
-  return lines;
-}
+const std::string lineBound = "answer line longer than 8192 bytes";
+const std::string sizeBound = "answer longer than 1048576 bytes";
 
 INSTANTIATE_TEST_SUITE_P(
-    Bounds, BeyondTheBounds,
-    testing::Values(BeyondBoundCase{"LongStatusLine", "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n",
-                                    "answer line longer than 8192 bytes"},
-                    BeyondBoundCase{"LongHeaderLine",
-                                    "HTTP/1.1 200 OK\r\nX-Note: " + std::string(9000, 'a') + "\r\n\r\n",
-                                    "answer line longer than 8192 bytes"},
-                    BeyondBoundCase{"TooManyHeaderLines", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(101) + "\r\n",
-                                    "answer head with more than 100 header lines"},
-                    BeyondBoundCase{"LongHead",
-                                    "HTTP/1.1 200 OK\r\n" +
-                                        [] {
-                                          std::string lines;
-                                          for (int i = 0; i < 70; ++i)
-                                            lines += "X-Note: " + std::string(1000, 'a') + "\r\n";
-                                          return lines;
-                                        }() +
-                                        "\r\n",
-                                    "answer head longer than 65536 bytes"},
-                    BeyondBoundCase{"LongBody",
-                                    "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '),
-                                    "answer longer than 1048576 bytes"}),
+    Bounds, AnswerBounds,
+    testing::Values(
+        BoundCase{"LongStatusLine", "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n", "false", lineBound},
+        BoundCase{"LongHeaderLine", "HTTP/1.1 200 OK\r\nX-Note: " + std::string(9000, 'a') + "\r\n\r\n", "false",
+                  lineBound},
+        BoundCase{"TooManyHeaderLines", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(101) + "\r\n", "false",
+                  "answer head with more than 100 header lines"},
+        BoundCase{"LongHead", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(70, 1000) + "\r\n", "false",
+                  "answer head longer than 65536 bytes"},
+        BoundCase{"BodyCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}", "true",
+                  std::to_string(Code(httplib::Error::Read)), false},
+        BoundCase{"LongBody", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '), "true",
+                  sizeBound},
+        BoundCase{"LongChunkedBody", ChunkedBeyondTheBounds(), "true", sizeBound}),
     ZrkTest::RowName());
 
 // The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back,
@@ -416,6 +427,53 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"Empty", "", true, "<unspecified file>(1): expected value"},
                     CancelCase{"NotJson", "Cancel=false", true, "<unspecified file>(1): expected value"},
                     CancelCase{"Truncated", R"({"Cancel":false)", true, "<unspecified file>(1): expected '}' or ','"}),
+    ZrkTest::RowName());
+
+// Every exchange ends at its deadline, however slowly the service sends what is read: each byte
+// comes within the read timeout, the whole answer never does. The calls take their times from
+// the product's constants (a read timeout of 30 s and a deadline of 60 s; 1200 s and 1230 s for the
+// job report); the exchange here has 2 s and 4 s. A body that is not read does not count.
+struct DripCase {
+  const char* name;
+  std::string head;  // sent at once; then a byte every 400 ms
+  bool readBody;
+  bool answered;  // the status stands; otherwise the deadline ends the exchange
+};
+void PrintTo(const DripCase& row, std::ostream* out) { *out << row.name; }
+
+class DrippingAnswer : public testing::TestWithParam<DripCase> {};
+
+TEST_P(DrippingAnswer, EndsAtTheDeadlineWhereItIsRead) {
+  const DripCase& row = GetParam();
+  const ZrkTest::RawService service({ZrkTest::RawService::Dripping(row.head, "a", std::chrono::milliseconds(400))});
+  IPC::ServiceRequest request;
+  request.target = "/api/v1/BillingExists?jobId=42";
+  request.readTimeoutSeconds = 2;
+  request.deadlineSeconds = 4;
+  request.readBody = row.readBody;
+
+  const auto start = std::chrono::steady_clock::now();
+  const IPC::ExchangeResult result = IPC::Exchange(request, "127.0.0.1", 56564);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (row.answered) {
+    EXPECT_EQ(result.kind, IPC::ExchangeResult::Kind::Answered);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_LT(took, 1.0);
+  } else {
+    EXPECT_EQ(result.kind, IPC::ExchangeResult::Kind::NoAnswer);
+    EXPECT_EQ(result.cause, "did not finish its answer within 4 s");
+    EXPECT_GE(took, 3.9);
+    EXPECT_LT(took, 6.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drips, DrippingAnswer,
+    testing::Values(DripCase{"HeadOfAStatusAnswer", "HTTP/1.1 200 OK\r\nX-Note: ", false, false},
+                    DripCase{"HeadOfABodyAnswer", "HTTP/1.1 200 OK\r\nX-Note: ", true, false},
+                    DripCase{"BodyOfAStatusAnswer", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", false, true},
+                    DripCase{"BodyOfABodyAnswer", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", true, false}),
     ZrkTest::RowName());
 
 // The administrator's lines name the service by the host and port of its URL, where the client

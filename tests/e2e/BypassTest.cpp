@@ -1,5 +1,5 @@
 // The two ways any local user can print on a zrk queue without the job being reported, as the
-// README tells administrators, and the queue line that closes the first.
+// README tells administrators, and the driver's second model that closes the first.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -14,11 +14,6 @@ using namespace ZrkTest;
 using ::testing::HasSubstr;
 
 namespace {
-
-// The line an administrator adds to a queue's PPD so that raw jobs pass zrk-filter too: the
-// scheduler takes the cheapest road, and its own road for raw jobs costs 0.
-const char* const rawThroughTheFilter =
-    "*cupsFilter2: \"application/vnd.cups-raw application/vnd.cups-zrk -1 zrk-filter\"\n";
 
 class BypassTest : public PrintServerTest {
  protected:
@@ -46,12 +41,12 @@ TEST_F(BypassTest, TaggedJobReachesThePrinterUnreported) {
   EXPECT_TRUE(server.agent.Requests().empty());
 }
 
-// With the administrator's line in the queue's PPD, a raw PDF job is reported like any other,
-// and every other job still takes its usual road.
-TEST_F(BypassTest, RawJobIsReportedOnAQueueWhosePpdRoutesRawJobsThroughTheFilter) {
-  const std::string ppd =
-      Document("raw-through-the-filter.ppd", ReadFile(PrintServer::ShippedPpd()) + rawThroughTheFilter);
-  const ProcessResult made = CupsScheduler::Client({"lpadmin", "-p", "Closed", "-E", "-v", "zrk://closed", "-P", ppd});
+// On a queue of the model "raw jobs reported too", a raw PDF job is reported like any other, and
+// every other job still takes its usual road: the scheduler takes the cheapest chain, and its own
+// pass-through for raw jobs costs 0, the model's -1.
+TEST_F(BypassTest, RawJobIsReportedOnAQueueOfTheRawJobsModel) {
+  const ProcessResult made =
+      CupsScheduler::Client({"lpadmin", "-p", "Closed", "-E", "-v", "zrk://closed", "-P", PrintServer::RawJobsPpd()});
   ASSERT_EQ(made.exitStatus, 0) << made.errors;
 
   const int raw = server.Print("Closed", pdfFile, {"-o", "raw"});

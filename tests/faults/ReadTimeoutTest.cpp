@@ -14,6 +14,7 @@
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
+#include "RawService.h"
 #include "RequestWatch.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
@@ -124,6 +125,29 @@ TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestio
   const double waited = SecondsBetween(watch.Requests()[0].at, endedAt);
   EXPECT_GE(waited, 29.5);
   EXPECT_LT(waited, 45.0);
+}
+
+// A service that sends its answer to the question a byte at a time, each well within the read
+// timeout, is given up at the exchange's deadline, 60 s, as a silent one is at 30 s.
+TEST(DeadlineTest, DrippingKnownJobAnswerIsGivenUpAfter60Seconds) {
+  FilterJob job;
+  job.data = SamplePdf();
+  const RawService service({RawService::Dripping("HTTP/1.1 200 OK\r\nX-Note: ", "a", 5s)});
+  const auto start = std::chrono::steady_clock::now();
+
+  const ProcessResult result = ZrkTest::Run(job.Spec(), 120s);
+  const double took = SecondsBetween(start, std::chrono::steady_clock::now());
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, " Failed to process job\\. BillingExists error: 4"))
+      << Abridged(result.errors);
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
+                                          "service at 127.0.0.1:56564 did not finish its answer within 60 s"),
+                          CupsStateLine("+zrk-service-unreachable-warning")));
+  EXPECT_GE(took, 59.5);
+  EXPECT_LT(took, 75.0);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ Answer LateKnown() { return Late(Answer::Status(200)); }
 Answer LateGoOn() { return Late(GoOn()); }
 Answer LateHoldBack() { return Late(HoldBack()); }
 Answer HugeNotKnown() { return Answer::Status(404, std::string(hugeBodySize, 'x')); }
+Answer HugeKnown() { return Answer::Status(200, std::string(hugeBodySize, 'x')); }
 Answer HugeGoOn() { return Answer::Json(R"({"Cancel":false,"Note":")" + std::string(hugeBodySize, 'x') + R"("})"); }
 Answer HugeWithoutDecision() { return Answer::Json(R"({"Note":")" + std::string(hugeBodySize, 'x') + R"("})"); }
 // Cut off after half the header lines.
@@ -106,7 +107,7 @@ RawService::Action GzipBomb() {
   return Encoded("gzip", body);
 }
 
-enum class Service { NotListening, StandIn, Raw };
+enum class Service { NotListening, StandIn, Raw, NeverAccepting };
 enum class Fate { PassesUnreported, PassesReported, HeldBack };
 
 struct ServiceFaultCase {
@@ -147,6 +148,8 @@ const std::string sizeBound = "answer longer than 1048576 bytes";
 const std::string nothingTold;
 
 const RawService::Action notKnownRaw = RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+const RawService::Action unparsableChunk =
+    RawService::Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
 
 // One row a line or two, as a table reads.
 // clang-format off
@@ -163,8 +166,9 @@ const ServiceFaultCase serviceFaultCases[] = {
      " Failed to process job\\. BillingExists error: 4", Unreported("closed the connection in the middle of its answer")},
     {"HeadersCutOnCupsJob", Service::StandIn, NotKnown, HeadersCut, {}, Fate::PassesReported, "error",
      " CupsJob error: 4", Undecided("closed the connection in the middle of its answer")},
-    {"BodyCutOnBillingExists", Service::StandIn, BodyCut, GoOn, {}, Fate::PassesUnreported, "error",
-     " Failed to process job\\. BillingExists error: 4", Unreported("closed the connection in the middle of its answer")},
+    // The known-job question reads the status alone: what follows the head does not count.
+    {"BodyCutOnBillingExists", Service::StandIn, BodyCut, GoOn, {}, Fate::PassesUnreported, "debug",
+     " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     {"BodyCutOnCupsJob", Service::StandIn, NotKnown, BodyCut, {}, Fate::PassesReported, "error",
      " CupsJob error: 4", Undecided("closed the connection in the middle of its answer")},
     {"LateOnBillingExists", Service::StandIn, LateKnown, GoOn, {}, Fate::PassesUnreported, "debug",
@@ -174,7 +178,9 @@ const ServiceFaultCase serviceFaultCases[] = {
     {"LateOnCupsJobHoldingBack", Service::StandIn, NotKnown, LateHoldBack, {}, Fate::HeldBack, "debug",
      " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
     {"HugeBodyOnBillingExists", Service::StandIn, HugeNotKnown, GoOn, {}, Fate::PassesReported, "debug",
-     " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(sizeBound)},
+     " CupsJob Response: \\{\"Cancel\":false\\}", nothingTold},
+    {"HugeBodyOfAKnownJobOnBillingExists", Service::StandIn, HugeKnown, GoOn, {}, Fate::PassesUnreported, "debug",
+     " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     // An answer beyond the bounds cannot be read, whatever it would have said.
     {"HugeBodyOnCupsJobGoingOn", Service::StandIn, NotKnown, HugeGoOn, {}, Fate::HeldBack, "error",
      " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
@@ -184,6 +190,12 @@ const ServiceFaultCase serviceFaultCases[] = {
      " Failed to process job\\. BillingExists error: 4", Unreported("sent an answer that is not HTTP")},
     {"NotHttpOnCupsJob", Service::StandIn, NotKnown, TlsHello, {}, Fate::PassesReported, "error",
      " CupsJob error: 4", Undecided("sent an answer that is not HTTP")},
+    // An answer that began as HTTP and that the library could not read to its end.
+    {"UnparsableChunkOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, unparsableChunk},
+     Fate::PassesReported, "error", " CupsJob error: 4", Undecided("sent an HTTP answer that cannot be parsed")},
+    // A listener that never accepts: the attempt to connect is given up, not refused.
+    {"NeverAcceptsOnBillingExists", Service::NeverAccepting, nullptr, nullptr, {}, Fate::PassesUnreported, "error",
+     " Failed to process job\\. BillingExists error: 2", Unreported("did not accept the connection within [0-9]+ s")},
     // Answers beyond the bounds. A status line of some 40 kB once took the library's parser
     // through the whole stack; now no line beyond 8 KiB reaches it.
     {"StatusLineAtTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(8192)},
@@ -201,8 +213,8 @@ const ServiceFaultCase serviceFaultCases[] = {
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head with more than 100 header lines")},
     {"EndlessLongHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessLongHeaders(), goOnRaw},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head longer than 65536 bytes")},
-    {"EndlessChunkedBodyOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessChunkedBody(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(sizeBound)},
+    {"EndlessChunkedBodyOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessChunkedBody()},
+     Fate::PassesUnreported, "debug", " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     {"StatusLineAtTheLineLimitOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(8192)},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", nothingTold},
     {"LongStatusLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(45000)},
@@ -240,6 +252,9 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
       standIn_->OnRequest([this](const ReceivedRequest& request) {
         if (request.path == cupsJobApi) NoteReport();
       });
+    } else if (row.service == Service::NeverAccepting) {
+      GiveUpUnansweredConnectionsSoon();
+      unaccepting_.emplace();
     } else if (row.service == Service::Raw) {
       // The job report is the second connection, after the question whether the job is known.
       raw_.emplace(row.raw, [this](std::size_t connection, const std::string&) {
@@ -293,6 +308,7 @@ class ServiceFaultTest : public ::testing::TestWithParam<ServiceFaultCase> {
  private:
   std::optional<AgentStandIn> standIn_;
   std::optional<RawService> raw_;
+  std::optional<UnacceptingService> unaccepting_;
   std::mutex mutex_;
   bool reported_ = false;
   FileSnapshot backupSeen_;

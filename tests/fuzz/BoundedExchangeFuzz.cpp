@@ -28,9 +28,9 @@
 
 namespace {
 
+using AgentUnix::IPC::AnswerMeter;
 using AgentUnix::IPC::DescribeBound;
 using AgentUnix::IPC::ExchangeResult;
-using AgentUnix::IPC::AnswerMeter::Bound;
 using ZrkFuzz::Check;
 namespace Constants = AgentUnix::Constants;
 
@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AgentUnix::IPC::ServiceRequest request;
   request.target = "/api/v1/CupsJob";
   request.readTimeoutSeconds = 5;
-  request.keepBody = true;
+  request.readBody = true;
+  request.deadlineSeconds = 10;
   ExchangeResult outcome;
   try {
     outcome = AgentUnix::IPC::Exchange(request, "127.0.0.1", server.Port());

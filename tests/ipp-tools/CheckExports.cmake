@@ -1,6 +1,6 @@
 # Checks the dynamic interface of libzrk-ipp-tools: exactly the three names callers may use,
-# the soname, no run-time search path of its own (it needs none: it links only system
-# libraries), libcups linked and fmt not.
+# the soname, the private library folder as its run-time search path (RUNPATH, that folder
+# alone), libcups linked and fmt not.
 #   cmake -DLIBRARY=path/to/libzrk-ipp-tools.so -P CheckExports.cmake
 
 function(run_tool output)
@@ -33,8 +33,8 @@ run_tool(dynamic readelf -d "${LIBRARY}")
 if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libzrk-ipp-tools\\.so\\]")
   message(FATAL_ERROR "soname is not libzrk-ipp-tools.so:\n${dynamic}")
 endif()
-if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
-  message(FATAL_ERROR "the library carries a run-time search path:\n${dynamic}")
+if(NOT dynamic MATCHES "\\(RUNPATH\\)[^\n]*\\[/usr/lib/zrk-print-agent\\]" OR dynamic MATCHES "\\(RPATH\\)")
+  message(FATAL_ERROR "the library's run-time search path is not RUNPATH /usr/lib/zrk-print-agent:\n${dynamic}")
 endif()
 if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libcups\\.so")
   message(FATAL_ERROR "libcups is not linked:\n${dynamic}")

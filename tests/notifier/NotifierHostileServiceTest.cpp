@@ -1,8 +1,9 @@
 // zrk-notifier against a service whose answer to a change report is beyond every bound an
 // answer has: a status line long enough to take the HTTP library's parser through the whole
 // stack, lines and header blocks without end, endless or bomb-like bodies. The notifier must
-// neither crash nor grow with the answer, must tell the administrator the change was not passed
-// on, and must go on with the next event, whose report reaches the service.
+// neither crash nor grow with the answer and must go on with the next event, whose report
+// reaches the service. A head beyond the bounds is told as a change not passed on; a body is
+// never read, so whatever follows a status line within the bounds leaves the change passed on.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -36,11 +37,10 @@ constexpr long peakBeyondPlainAnswersKiB = 4 << 10;
 struct HostileAnswer {
   std::string name;
   RawService::Action answer;
-  std::string bound;  // the bound it breaks, as the administrator is told
+  std::string bound;  // the bound it breaks, as the administrator is told; none for a body
 };
 
 const std::string lineBound = "answer line longer than 8192 bytes";
-const std::string sizeBound = "answer longer than 1048576 bytes";
 void PrintTo(const HostileAnswer& row, std::ostream* os) { *os << row.name; }
 
 std::string GzipBomb() {
@@ -63,9 +63,9 @@ const HostileAnswer hostileAnswers[] = {
     {"EndlessChunkedBody",
      RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
                          "1000\r\n" + std::string(4096, 'x') + "\r\n"),
-     sizeBound},
-    {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x"), sizeBound},
-    {"GzipBomb", RawService::Reply(GzipBomb()), sizeBound},
+     ""},
+    {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x"), ""},
+    {"GzipBomb", RawService::Reply(GzipBomb()), ""},
 };
 
 class NotifierHostileServiceTest : public testing::TestWithParam<HostileAnswer> {};
@@ -93,13 +93,12 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, NotifierLog(run.ProgramPid())
-                               .Start()
-                               .Handled("printer-added")
-                               .NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().bound)
-                               .Handled("printer-modified")
-                               .ReadingEnded()
-                               .Text());
+  NotifierLog expected(run.ProgramPid());
+  expected.Start().Handled("printer-added");
+  if (!GetParam().bound.empty()) {
+    expected.NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().bound);
+  }
+  EXPECT_EQ(result.errors, expected.Handled("printer-modified").ReadingEnded().Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
   std::cout << "zrk-notifier at its peak: " << run.PeakKiB() << " KiB, with plain answers " << plainPeakKiB << " KiB\n";
   EXPECT_LT(run.PeakKiB(), plainPeakKiB + peakBeyondPlainAnswersKiB) << "KiB at the peak";

@@ -14,6 +14,7 @@
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "ProductConstants.h"
+#include "RawService.h"
 #include "RequestWatch.h"
 
 namespace ZrkTest {
@@ -56,6 +57,30 @@ TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsR
                                .NotPassedOn("printer-added", "did not answer within 30 s")
                                .Handled("printer-modified")
                                .Text());
+}
+
+// A service that sends its answer a byte at a time, each well within the read timeout, holds the
+// next event no longer than the exchange's deadline, 60 s.
+TEST(NotifierDeadline, DrippingAnswerIsGivenUpAfter60SecondsAndTheNextEventIsReported) {
+  const RawService service({RawService::Dripping("HTTP/1.1 200 OK\r\nX-Note: ", "a", 5s),
+                            RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")});
+  ProcessSpec spec = NotifierSpec();
+  spec.input = Event("printer-added", 1).Bytes() + Event("printer-modified", 2).Bytes();
+  const auto start = std::chrono::steady_clock::now();
+
+  const ProcessResult result = ZrkTest::Run(spec, 120s);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  EXPECT_EQ(result.errors, NotifierLog(result.pid)
+                               .Start()
+                               .Handled("printer-added")
+                               .NotPassedOn("printer-added", "did not finish its answer within 60 s")
+                               .Handled("printer-modified")
+                               .ReadingEnded()
+                               .Text());
+  EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
+  EXPECT_GE(took, 59.5);
+  EXPECT_LT(took, 75.0);
 }
 
 }  // namespace

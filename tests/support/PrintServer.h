@@ -35,6 +35,8 @@ class PrintServer {
   // What the backend received for the job, or nothing when it did not write it.
   std::optional<std::string> Printed(int jobId) const;
   static std::string ShippedPpd();
+  // The driver's second model, which sends raw jobs through zrk-filter too.
+  static std::string RawJobsPpd() { return ZRK_RAW_JOBS_PPD_PATH; }
   // The backup of the job as the service could read it while deciding, or nothing when the
   // filter did not report the job.
   std::optional<FileSnapshot> BackupDuringReport(int jobId) const;

@@ -1,6 +1,7 @@
 #include "RawService.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "Sockets.h"
 
@@ -46,7 +48,7 @@ std::string ReadRequest(int fd) {
   }
 }
 
-int Listen(int port) {
+int Listen(int port, int backlog = 16) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int yes = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -54,7 +56,7 @@ int Listen(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) close(fd);
     throw std::runtime_error("the raw service cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + reason);
@@ -109,6 +111,17 @@ void RawService::SendRepeated(int fd, const std::string& bytes) {
   }
 }
 
+void RawService::Drip(int fd, const std::string& bytes, std::chrono::milliseconds every) {
+  for (std::size_t at = 0; !stopping_; at = (at + 1) % bytes.size()) {
+    const auto next = std::chrono::steady_clock::now() + every;
+    while (!stopping_ && std::chrono::steady_clock::now() < next) {
+      pollfd closed{fd, POLLRDHUP, 0};
+      if (poll(&closed, 1, 50) > 0) return;  // the client went away
+    }
+    if (send(fd, bytes.data() + at, 1, MSG_NOSIGNAL) != 1) return;
+  }
+}
+
 void RawService::Serve(std::vector<Action> script) {
   for (std::size_t connection = 0; connection < script.size(); ++connection) {
     const int fd = Accept();
@@ -122,13 +135,44 @@ void RawService::Serve(std::vector<Action> script) {
     if (hook_) hook_(connection, request);
     if (!action.closeAtOnce) {
       SendAll(fd, action.reply);
-      if (!action.repeated.empty()) SendRepeated(fd, action.repeated);
+      if (!action.repeated.empty() && action.dripEvery.count() > 0) {
+        Drip(fd, action.repeated, action.dripEvery);
+      } else if (!action.repeated.empty()) {
+        SendRepeated(fd, action.repeated);
+      }
       shutdown(fd, SHUT_RDWR);
     }
     close(fd);
   }
   close(listener_);
   listener_ = -1;
+}
+
+UnacceptingService::UnacceptingService(int port) : listener_(Listen(port, 0)) {
+  // A queue of length 0 holds one connection; a few more make sure it is full.
+  for (int i = 0; i < 3; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    queued_.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+UnacceptingService::~UnacceptingService() {
+  for (const int fd : queued_) close(fd);
+  close(listener_);
+}
+
+void GiveUpUnansweredConnectionsSoon() {
+  const int fd = open("/proc/sys/net/ipv4/tcp_syn_retries", O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || write(fd, "1", 1) != 1) {
+    throw std::runtime_error(std::string("cannot set tcp_syn_retries: ") + std::strerror(errno));
+  }
+  close(fd);
 }
 
 }  // namespace ZrkTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -17,15 +18,21 @@ namespace ZrkTest {
 class RawService {
  public:
   struct Action {
-    bool closeAtOnce = false;  // close the connection as soon as it is accepted, reading nothing
-    std::string reply;         // otherwise: read the whole request, write these bytes, close
-    std::string repeated;      // after the reply: these bytes again and again, until the client
-                               // goes away or endlessCap bytes went out
+    bool closeAtOnce = false;                // close the connection as soon as it is accepted, reading nothing
+    std::string reply;                       // otherwise: read the whole request, write these bytes, close
+    std::string repeated;                    // after the reply: these bytes again and again, until the client
+                                             // goes away or endlessCap bytes went out
+    std::chrono::milliseconds dripEvery{0};  // if set: the repeated bytes one at a time, this far apart
   };
-  static Action CloseAtOnce() { return {true, {}, {}}; }
-  static Action Reply(std::string bytes) { return {false, std::move(bytes), {}}; }
+  static Action CloseAtOnce() { return {true, {}, {}, {}}; }
+  static Action Reply(std::string bytes) { return {false, std::move(bytes), {}, {}}; }
   static Action Endless(std::string head, std::string repeated) {
-    return {false, std::move(head), std::move(repeated)};
+    return {false, std::move(head), std::move(repeated), {}};
+  }
+  // The head at once, then one byte of the repeated text after another, each after the wait, for
+  // as long as the client stays.
+  static Action Dripping(std::string head, std::string repeated, std::chrono::milliseconds every) {
+    return {false, std::move(head), std::move(repeated), every};
   }
   // An endless answer stops here all the same, so no run of a test can go on for ever.
   static constexpr std::size_t endlessCap = std::size_t{1} << 30;
@@ -46,6 +53,7 @@ class RawService {
   void Serve(std::vector<Action> script);
   int Accept();
   void SendRepeated(int fd, const std::string& bytes);
+  void Drip(int fd, const std::string& bytes, std::chrono::milliseconds every);
 
   int listener_ = -1;
   Hook hook_;
@@ -54,5 +62,23 @@ class RawService {
   std::vector<std::string> requests_;
   std::thread thread_;
 };
+
+// A service on 127.0.0.1:56564 that listens and never accepts: its queue of connections is full
+// from the start, so a client's connection attempt waits until the kernel gives it up.
+class UnacceptingService {
+ public:
+  explicit UnacceptingService(int port = 56564);
+  ~UnacceptingService();
+  UnacceptingService(const UnacceptingService&) = delete;
+  UnacceptingService& operator=(const UnacceptingService&) = delete;
+
+ private:
+  int listener_ = -1;
+  std::vector<int> queued_;
+};
+
+// Makes the kernel of the test's network namespace give up an unanswered connection attempt
+// after about 3 s (one retry) instead of about two minutes.
+void GiveUpUnansweredConnectionsSoon();
 
 }  // namespace ZrkTest
