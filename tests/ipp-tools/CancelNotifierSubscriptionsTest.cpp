@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "Process.h"
+#include "RawService.h"
 #include "RowName.h"
 #include "SchedulerSubscriptions.h"
 
@@ -81,10 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CancelNotifierSubscriptionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { UseScheduler({}); }
+
+  // A scheduler of its own settings in place of the test's usual one, before it starts.
+  void UseScheduler(const ZrkTest::CupsScheduler::Settings& settings) {
+    scheduler_.reset();
+    scheduler_.emplace(settings);
     // The scheduler accepts a recipient only when ServerBin/notifier holds a program of its scheme.
-    scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
-    scheduler_.WriteScript(ZrkTest::CupsScheduler::Program::Notifier, "other", "#!/bin/sh\nexec cat >/dev/null\n");
+    scheduler_->AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
+    scheduler_->WriteScript(ZrkTest::CupsScheduler::Program::Notifier, "other", "#!/bin/sh\nexec cat >/dev/null\n");
   }
 
   // The program as the package's removal runs it; a running scheduler sees it as the user who
@@ -123,11 +130,11 @@ class CancelNotifierSubscriptionsTest : public ::testing::Test {
     EXPECT_THAT(log, Not(HasSubstr("went away")));
   }
 
-  ZrkTest::CupsScheduler scheduler_;
+  std::optional<ZrkTest::CupsScheduler> scheduler_;
 };
 
 TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerCancelsEveryNotifierSubscriptionAndKeepsTheOthers) {
-  scheduler_.Start();
+  scheduler_->Start();
   ZrkTest::CreateServerSubscription("zrk-notifier://");
   ZrkTest::CreateServerSubscription("other://kept");
   ZrkTest::CreateServerSubscription("zrk-notifier://");
@@ -142,13 +149,13 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerCancelsEveryNotifierSubs
   EXPECT_THAT(ZrkTest::ReadFile(subscriptionsPath), Not(HasSubstr("zrk-notifier")));
 
   // The next start of the scheduler finds them gone as well, and stays quiet.
-  scheduler_.Restart();
+  scheduler_->Restart();
   EXPECT_THAT(Recipients(), ::testing::ElementsAre("other://kept"));
   ExpectQuietScheduler();
 }
 
 TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWithoutNotifierSubscriptionsIsLeftAlone) {
-  scheduler_.Start();
+  scheduler_->Start();
   ZrkTest::CreateServerSubscription("other://kept");
   const ZrkTest::ProcessResult result = RunProgram();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
@@ -157,7 +164,7 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWithoutNotifierSubscript
 }
 
 TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWithoutAnySubscription) {
-  scheduler_.Start();
+  scheduler_->Start();
   const ZrkTest::ProcessResult result = RunProgram();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.output, "");
@@ -181,7 +188,7 @@ TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerLosesThemFromItsFileAndS
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_FALSE(ZrkTest::Exists(std::string(subscriptionsPath) + ".zrk-new"));
 
-  scheduler_.Start();
+  scheduler_->Start();
   EXPECT_THAT(Recipients(), ::testing::ElementsAre("other://kept", "other://also-kept"));
   ExpectQuietScheduler();
 }
@@ -215,7 +222,73 @@ TEST_F(CancelNotifierSubscriptionsTest, FileThatCannotBeReplacedFailsWithItsCaus
   umount("/etc/cups");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.errors, HasSubstr("zrk-cancel-notifier-subscriptions: cannot create "
-                                       "/etc/cups/subscriptions.conf.zrk-new: Read-only file system"));
+                                       "/etc/cups/subscriptions.conf.zrk-new: Read-only file system\n"));
+  EXPECT_THAT(result.errors, HasSubstr("zrk-cancel-notifier-subscriptions: delete the <Subscription> blocks whose "
+                                       "Recipient is zrk-notifier:// from /etc/cups/subscriptions.conf by hand"));
+  EXPECT_THAT(result.errors, Not(HasSubstr("stop CUPS"))) << "CUPS is stopped already";
+  EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
+}
+
+// Every subscription that starts the notifier goes, whoever made it.
+TEST_F(CancelNotifierSubscriptionsTest, SubscriptionOfAnotherOwnerIsCancelledToo) {
+  scheduler_->Start();
+  ZrkTest::CreateServerSubscription("zrk-notifier://", "alice");
+  const auto before = ZrkTest::SchedulerSubscriptions();
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(before[0].owner, "alice");
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_THAT(Recipients(), ::testing::IsEmpty());
+}
+
+// A scheduler that listens on its socket alone is asked there.
+TEST_F(CancelNotifierSubscriptionsTest, SchedulerOnItsSocketAloneIsAskedThere) {
+  ZrkTest::CupsScheduler::Settings settings;
+  settings.listensOnItsPort = false;
+  UseScheduler(settings);
+  scheduler_->Start();
+  ZrkTest::CreateServerSubscription("zrk-notifier://");
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_THAT(result.output, HasSubstr("cancelled subscription 1 (zrk-notifier://)"));
+  EXPECT_THAT(Recipients(), ::testing::IsEmpty());
+}
+
+// A scheduler that writes its subscriptions file seconds after a change, as Debian's does (30 s):
+// the program waits for it, so the file no longer names the notifier once the program is done.
+TEST_F(CancelNotifierSubscriptionsTest, SchedulerThatWritesItsFileLateIsWaitedFor) {
+  ZrkTest::CupsScheduler::Settings settings;
+  settings.dirtyCleanInterval = 3;
+  UseScheduler(settings);
+  scheduler_->Start();
+  ZrkTest::CreateServerSubscription("zrk-notifier://");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!ZrkTest::Exists(subscriptionsPath) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_THAT(ZrkTest::ReadFile(subscriptionsPath), HasSubstr("zrk-notifier://"));
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_THAT(result.output, HasSubstr("waiting for the scheduler to write /etc/cups/subscriptions.conf"));
+  EXPECT_THAT(ZrkTest::ReadFile(subscriptionsPath), Not(HasSubstr("zrk-notifier")));
+}
+
+// A socket that takes no connection, with nothing else to tell whether a scheduler runs behind
+// it, is no scheduler that provably does not run: the removal stops, and the file stays as it was.
+TEST_F(CancelNotifierSubscriptionsTest, SocketThatTakesNoConnectionStopsTheRemoval) {
+  const std::string content = header + Block(1, "zrk-notifier://");
+  WriteSchedulerFile(content);
+  const ZrkTest::UnacceptingService hung(ZrkTest::UnixSocket{ZrkTest::CupsScheduler::SocketPath()});
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors,
+            "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: /run/cups/cups.sock took no "
+            "connection\n"
+            "zrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove the package again\n");
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
 }
 

@@ -67,7 +67,15 @@ JobKillDelay 5
 </Policy>
 )";
 
-std::string CupsdConfText(const std::string& logLevel) { return "LogLevel " + logLevel + "\n" + cupsdConfText; }
+std::string CupsdConfText(const CupsScheduler::Settings& settings) {
+  std::string text = "LogLevel " + settings.logLevel + "\n" + cupsdConfText;
+  const auto replace = [&text](const std::string& line, const std::string& with) {
+    text.replace(text.find(line), line.size(), with);
+  };
+  if (!settings.listensOnItsPort) replace("Listen 127.0.0.1:631\n", "");
+  replace("DirtyCleanInterval 0\n", "DirtyCleanInterval " + std::to_string(settings.dirtyCleanInterval) + "\n");
+  return text;
+}
 
 std::string CupsFilesConfText(const std::string& serverBin) {
   return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n";
@@ -160,7 +168,9 @@ bool IsSettled(const std::string& state) {
 
 }  // namespace
 
-CupsScheduler::CupsScheduler(const std::string& logLevel) : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
+CupsScheduler::CupsScheduler(const std::string& logLevel) : CupsScheduler(Settings{logLevel}) {}
+
+CupsScheduler::CupsScheduler(const Settings& settings) : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
   MakeFolder(serverBin_);
   for (const char* folder : {"filter", "backend", "notifier", "daemon"}) {
     MakeFolder(serverBin_ + "/" + folder);
@@ -168,7 +178,7 @@ CupsScheduler::CupsScheduler(const std::string& logLevel) : serverBin_(RequireSc
   LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
   LinkHostFilters(serverBin_ + "/filter");
   WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
-  WriteFile(cupsdConf, CupsdConfText(logLevel), 0644);
+  WriteFile(cupsdConf, CupsdConfText(settings), 0644);
 }
 
 CupsScheduler::~CupsScheduler() { Stop(); }

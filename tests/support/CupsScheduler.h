@@ -29,6 +29,13 @@ class CupsScheduler {
   // lines at warning level and above, those of filters and notifiers with "WARNING:" or
   // "ERROR:" among them; "debug" keeps every line.
   explicit CupsScheduler(const std::string& logLevel = "debug");
+  // How the scheduler differs from the one above, besides its log level.
+  struct Settings {
+    std::string logLevel = "debug";
+    bool listensOnItsPort = true;  // 127.0.0.1:631 besides its socket
+    int dirtyCleanInterval = 0;    // seconds before it writes a changed state file; Debian's is 30
+  };
+  explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();
   CupsScheduler(const CupsScheduler&) = delete;
   CupsScheduler& operator=(const CupsScheduler&) = delete;

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,23 +49,49 @@ std::string ReadRequest(int fd) {
   }
 }
 
-int Listen(int port, int backlog = 16) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int ListenAt(const sockaddr_storage& address, socklen_t length, int backlog, const std::string& name) {
+  const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int yes = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
+  if (fd >= 0 && address.ss_family == AF_INET) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, backlog) != 0) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0) close(fd);
-    throw std::runtime_error("the raw service cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + reason);
+    throw std::runtime_error("the raw service cannot listen on " + name + ": " + reason);
   }
   return fd;
 }
 
+sockaddr_storage UnixAddress(const UnixSocket& socket) {
+  sockaddr_storage storage{};
+  auto& address = reinterpret_cast<sockaddr_un&>(storage);
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.path.c_str(), sizeof address.sun_path - 1);
+  return storage;
+}
+
+int ListenUnix(const UnixSocket& socket, int backlog = 16) {
+  unlink(socket.path.c_str());
+  return ListenAt(UnixAddress(socket), sizeof(sockaddr_un), backlog, socket.path);
+}
+
+sockaddr_storage LoopbackAddress(int port) {
+  sockaddr_storage storage{};
+  auto& address = reinterpret_cast<sockaddr_in&>(storage);
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return storage;
+}
+
+int Listen(int port, int backlog = 16) {
+  return ListenAt(LoopbackAddress(port), sizeof(sockaddr_in), backlog, "127.0.0.1:" + std::to_string(port));
+}
+
 }  // namespace
+
+RawService::RawService(std::vector<Action> script, const UnixSocket& socket) : listener_(ListenUnix(socket)) {
+  thread_ = std::thread(&RawService::Serve, this, std::move(script));
+}
 
 RawService::RawService(std::vector<Action> script, Hook hook, int port)
     : listener_(Listen(port)), hook_(std::move(hook)) {
@@ -149,14 +176,18 @@ void RawService::Serve(std::vector<Action> script) {
 }
 
 UnacceptingService::UnacceptingService(int port) : listener_(Listen(port, 0)) {
-  // A queue of length 0 holds one connection; a few more make sure it is full.
+  FillQueue(LoopbackAddress(port), sizeof(sockaddr_in));
+}
+
+UnacceptingService::UnacceptingService(const UnixSocket& socket) : listener_(ListenUnix(socket, 0)) {
+  FillQueue(UnixAddress(socket), sizeof(sockaddr_un));
+}
+
+// A queue of length 0 holds one connection; a few more make sure it is full.
+void UnacceptingService::FillQueue(const sockaddr_storage& address, socklen_t length) {
   for (int i = 0; i < 3; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
     queued_.push_back(fd);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -10,6 +12,12 @@
 #include <vector>
 
 namespace ZrkTest {
+
+// A socket file in the place of a TCP port, for a stand-in of the CUPS scheduler
+// (/run/cups/cups.sock).
+struct UnixSocket {
+  std::string path;
+};
 
 // A service on 127.0.0.1:56564 that speaks no HTTP of its own: it takes the connections one
 // after another and does to each what the script says, so a test can make the service
@@ -42,6 +50,7 @@ class RawService {
   using Hook = std::function<void(std::size_t connection, const std::string& request)>;
 
   explicit RawService(std::vector<Action> script, Hook hook = nullptr, int port = 56564);
+  RawService(std::vector<Action> script, const UnixSocket& socket);
   ~RawService();
   RawService(const RawService&) = delete;
   RawService& operator=(const RawService&) = delete;
@@ -68,11 +77,14 @@ class RawService {
 class UnacceptingService {
  public:
   explicit UnacceptingService(int port = 56564);
+  explicit UnacceptingService(const UnixSocket& socket);
   ~UnacceptingService();
   UnacceptingService(const UnacceptingService&) = delete;
   UnacceptingService& operator=(const UnacceptingService&) = delete;
 
  private:
+  void FillQueue(const sockaddr_storage& address, socklen_t length);
+
   int listener_ = -1;
   std::vector<int> queued_;
 };

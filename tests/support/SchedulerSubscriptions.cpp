@@ -9,17 +9,21 @@
 namespace ZrkTest {
 namespace {
 
-http_t* ConnectToScheduler() {
-  http_t* connection = httpConnect2(CupsScheduler::SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
-                                    HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+// Through the scheduler's socket; through its port when the request names its own user, which
+// the scheduler takes from the socket's peer otherwise.
+http_t* ConnectToScheduler(bool byPort = false) {
+  http_t* connection =
+      byPort ? httpConnect2("127.0.0.1", 631, nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr)
+             : httpConnect2(CupsScheduler::SocketPath().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                            10000, nullptr);
   if (connection == nullptr) ADD_FAILURE() << "cannot reach the scheduler";
   return connection;
 }
 
-ipp_t* ServerRequest(ipp_op_t operation) {
+ipp_t* ServerRequest(ipp_op_t operation, const std::string& user = cupsUser()) {
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.c_str());
   return request;
 }
 
@@ -27,6 +31,8 @@ void AddSubscriptionValue(Subscription& subscription, ipp_attribute_t* attribute
   const std::string name = ippGetName(attribute);
   if (name == "notify-subscription-id") {
     subscription.id = ippGetInteger(attribute, 0);
+  } else if (name == "notify-subscriber-user-name") {
+    subscription.owner = ippGetString(attribute, 0, nullptr);
   } else if (name == "notify-recipient-uri") {
     subscription.recipient = ippGetString(attribute, 0, nullptr);
   } else if (name == "notify-events") {
@@ -64,10 +70,11 @@ std::vector<Subscription> SchedulerSubscriptions() {
   return subscriptions;
 }
 
-int CreateServerSubscription(const std::string& recipient) {
-  http_t* connection = ConnectToScheduler();
+int CreateServerSubscription(const std::string& recipient, const std::string& owner) {
+  http_t* connection = ConnectToScheduler(!owner.empty());
   if (connection == nullptr) return -1;
-  ipp_t* request = ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+  ipp_t* request = owner.empty() ? ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS)
+                                 : ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, owner);
   ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr, recipient.c_str());
   ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "all");
   ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", 0);

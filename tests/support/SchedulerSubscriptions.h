@@ -8,6 +8,7 @@ namespace ZrkTest {
 // One subscription as the private scheduler tells it over IPP.
 struct Subscription {
   int id = 0;
+  std::string owner;
   std::string recipient;
   std::string events;  // the values of notify-events, joined by ","
   int leaseDuration = -1;
@@ -18,7 +19,8 @@ struct Subscription {
 std::vector<Subscription> SchedulerSubscriptions();
 
 // Asks the private scheduler for a server subscription to all events for the recipient, with a
-// lease that never ends, as RegisterZrkNotifier does. Returns its id, or -1 (and fails the test).
-int CreateServerSubscription(const std::string& recipient);
+// lease that never ends, as RegisterZrkNotifier does; the owner is the user who asks, or the one
+// named. Returns its id, or -1 (and fails the test).
+int CreateServerSubscription(const std::string& recipient, const std::string& owner = "");
 
 }  // namespace ZrkTest
