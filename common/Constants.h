@@ -41,6 +41,18 @@ inline constexpr std::size_t answerSizeLimit = 1048576;  // 1 MiB
 // is refused unread, since the JSON reader descends one call per level and would run out of stack.
 inline constexpr std::size_t serviceAnswerNestingLimit = 512;
 
+// Where the filter leaves its traces, which zrk-print-agent-check reads too.
+// Only printers whose device URI contains this text belong to the agent.
+inline const char* zrkBackendUrl = "zrk://";
+// The scheduler's spool folder for temporary files; the job backups go here, named by this prefix
+// and the job id.
+inline const char* cupsTempoFolder = "/var/spool/cups/tmp";
+inline const char* backupFilePrefix = "tmp-zrk-job-";
+// The printer-state-reasons keyword the filter puts on a queue whose job could not reach the
+// service, and takes off again with the next job of that queue that reaches it: CUPS shows it
+// among the printer's alerts (lpstat -l -p) for as long as the service cannot be reached.
+inline const char* serviceUnreachableReason = "zrk-service-unreachable-warning";
+
 // The exit status of both programs when CUPS did not start them with the arguments it passes a
 // filter or a notifier: the value of EINVAL.
 inline constexpr int invalidArgumentsExitStatus = 22;

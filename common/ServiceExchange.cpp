@@ -8,24 +8,10 @@
 #include "common/BoundedClient.h"
 #include "common/Constants.h"
 #include "common/NoAnswerCause.h"
+#include "common/ServiceAddress.h"
 
 namespace AgentUnix::IPC {
 namespace {
-
-struct HostAndPort {
-  std::string host;
-  int port = 80;
-};
-
-// Constants::serviceHttpUrl is "http://HOST:PORT".
-HostAndPort AddressOf(const std::string& url) {
-  const std::size_t hostStart = url.find("://") == std::string::npos ? 0 : url.find("://") + 3;
-  const std::size_t colon = url.rfind(':');
-  if (colon == std::string::npos || colon < hostStart) {
-    return {url.substr(hostStart), 80};
-  }
-  return {url.substr(hostStart, colon - hostStart), std::stoi(url.substr(colon + 1))};
-}
 
 // The status of an answer whose head came, for a request that reads no body.
 struct HeadSeen {
@@ -55,13 +41,8 @@ httplib::Request LibraryRequest(const ServiceRequest& request, HeadSeen& head) {
 
 }  // namespace
 
-std::string ServiceAddress() {
-  const HostAndPort address = AddressOf(Constants::serviceHttpUrl);
-  return fmt::format("{}:{}", address.host, address.port);
-}
-
 ExchangeResult Exchange(const ServiceRequest& request) {
-  const HostAndPort address = AddressOf(Constants::serviceHttpUrl);
+  const ServiceAddress::HostAndPort address = ServiceAddress::OfService();
   return Exchange(request, address.host, address.port);
 }
 
@@ -97,11 +78,11 @@ std::string DescribeFailure(const ExchangeResult& result) {
   if (result.kind == ExchangeResult::Kind::BeyondBounds) {
     return DescribeUnreadableAnswer(result.cause);
   }
-  return fmt::format("the print agent service at {} {}", ServiceAddress(), result.cause);
+  return fmt::format("the print agent service at {} {}", ServiceAddress::Text(), result.cause);
 }
 
 std::string DescribeUnreadableAnswer(const std::string& complaint) {
-  return fmt::format("the print agent service at {} sent an answer that cannot be read: {}", ServiceAddress(),
+  return fmt::format("the print agent service at {} sent an answer that cannot be read: {}", ServiceAddress::Text(),
                      complaint);
 }
 

@@ -36,10 +36,6 @@ struct ExchangeResult {
   std::string cause;
 };
 
-// The service's address as the administrator's lines name it: host and port of
-// Constants::serviceHttpUrl, "127.0.0.1:56564".
-std::string ServiceAddress();
-
 // What went wrong with an exchange that ended BeyondBounds or with NoAnswer, in the
 // administrator's terms: "the print agent service at 127.0.0.1:56564 refused the connection",
 // "... sent an answer that cannot be read: answer line longer than 8192 bytes".

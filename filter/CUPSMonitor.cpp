@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/Constants.h"
 #include "common/CupsJob.h"
 #include "common/IPC.h"
 #include "common/Log.h"

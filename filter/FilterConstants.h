@@ -8,16 +8,6 @@ namespace AgentUnix::Constants {
 
 // A job whose options carry this tag was already handled on the client side.
 inline const char* alreadyProcessedTag = "zrk-already-processed";
-// Only printers whose device URI contains this text belong to the agent.
-inline const char* zrkBackendUrl = "zrk://";
-
-// The scheduler's spool folder for temporary files; the job backups go here.
-inline const char* cupsTempoFolder = "/var/spool/cups/tmp";
-
-// The printer-state-reasons keyword the filter puts on a queue whose job could not reach the
-// service, and takes off again with the next job of that queue that reaches it: CUPS shows it
-// among the printer's alerts (lpstat -l -p) for as long as the service cannot be reached.
-inline const char* serviceUnreachableReason = "zrk-service-unreachable-warning";
 
 // Standard input is read in chunks of this size, kept in memory until the job is decided.
 inline constexpr std::size_t stdinChunkSize = 25165824;  // 24 MiB

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "filter/FilterConstants.h"
+#include "common/Constants.h"
 
 namespace AgentUnix::Path {
 
@@ -12,7 +12,7 @@ std::string GetTempPdfPath(const std::string& jobId) {
   if (jobId.find('/') != std::string::npos) {
     throw std::invalid_argument(fmt::format("the job id {} holds a '/' and cannot name a backup file", jobId));
   }
-  return fmt::format("{}/tmp-zrk-job-{}", Constants::cupsTempoFolder, jobId);
+  return fmt::format("{}/{}{}", Constants::cupsTempoFolder, Constants::backupFilePrefix, jobId);
 }
 
 }  // namespace AgentUnix::Path

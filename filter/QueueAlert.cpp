@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "common/Constants.h"
 #include "common/Log.h"
-#include "filter/FilterConstants.h"
 
 namespace AgentUnix::QueueAlert {
 namespace {
