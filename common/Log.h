@@ -68,4 +68,11 @@ void CupsWarning(const char* message, const Args&... args) {
   WriteCupsLine("WARNING: ", fmt::vformat(message, fmt::make_format_args(args...)));
 }
 
+// What the job waits for: CUPS shows an "INFO:" line as the printer's and the job's state
+// message (lpstat) while the job runs, and files it in error_log only at its debug log level.
+template <typename... Args>
+void CupsInfo(const char* message, const Args&... args) {
+  WriteCupsLine("INFO: ", fmt::vformat(message, fmt::make_format_args(args...)));
+}
+
 }  // namespace AgentUnix::Log

@@ -34,6 +34,7 @@ JobOutcome ReportJob(const MultiPartBuffer& buffer, const JobInvocation& job) {
   record->CupsPdfPath = made.path;
   BackupFile backup(std::move(made.path), job.name);
 
+  Log::CupsInfo("{} is waiting for the print agent to decide", job.name);
   const IPC::JobReportAnswer answer = IPC::ReportCupsJob(*record);
   switch (answer.decision) {
     case IPC::JobReportAnswer::Decision::GoOn:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 
@@ -15,5 +16,8 @@ inline constexpr std::size_t stdinChunkSize = 25165824;  // 24 MiB
 inline constexpr std::size_t pdfSearchWindow = 5000;
 // After a hold-back answer the filter waits this long for CUPS to stop it, then fails the job.
 inline constexpr std::time_t holdBackWaitSeconds = 10;
+// How long the filter, ending after a line that must become the job's status, waits at most for
+// the scheduler to read its standard error.
+inline constexpr std::chrono::milliseconds lineReadWait{2000};
 
 }  // namespace AgentUnix::Constants

@@ -1,8 +1,12 @@
 #include "filter/JobOutcome.h"
 
 #include <fmt/format.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "common/Log.h"
 #include "common/Signals.h"
@@ -22,10 +26,21 @@ void TellQuietly(const Tell& tell) noexcept {
   }
 }
 
+// Until the reader of standard error, the scheduler's status pipe, has taken every line written
+// to it, or a short while has passed. Standard error that is no pipe is not waited for.
+void WaitUntilStandardErrorIsRead() {
+  const auto deadline = std::chrono::steady_clock::now() + Constants::lineReadWait;
+  int unread = 0;
+  while (ioctl(STDERR_FILENO, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // A held-back job is not passed on. CUPS is expected to stop the filter during the wait (it
 // cancels the job); if it does not, the job ends as a failed filter. Signals that interrupt the
 // wait without ending the process do not shorten it.
 [[noreturn]] void WaitToBeStopped(const JobInvocation& job, const std::string& backup) {
+  TellQuietly([&] { Log::CupsInfo("{} is held back by the print agent", job.name); });
   Log::Debug(" Job canceled. Waiting for sigkill/sigterm signal");
   Signals::SleepFully(Constants::holdBackWaitSeconds);
   TellQuietly([&] {
@@ -34,6 +49,9 @@ void TellQuietly(const Tell& tell) noexcept {
                    backup.empty() ? std::string("it has no backup")
                                   : fmt::format("its backup stays at {} until CUPS starts again", backup));
   });
+  // The scheduler makes "Filter failed" the job's status when it sees the filter end before it has
+  // read an error line of the filter's: the line must be read first.
+  WaitUntilStandardErrorIsRead();
   std::exit(1);
 }
 
@@ -77,7 +95,7 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job) {
       return;
     case JobOutcome::Road::PassOnUndecided:
       TellQuietly([&] {
-        Log::CupsWarning("{} is printed without the service's decision: {}", job.name, outcome.failure);
+        Log::CupsWarning("{} is printed without a decision of the service: {}", job.name, outcome.failure);
         QueueAlert::ServiceUnreachable();
       });
       return;

@@ -45,7 +45,7 @@ int CreateBackup(const std::string& path, Failure& failure) {
       return -1;
     }
     if (!IsOwnLeftover(path)) {
-      failure = {true, "a file of that name is already there and is not the filter's own"};
+      failure = {true, "a file of that name is already there and the filter did not make it"};
       return -1;
     }
     // The folder is sticky: once it is seen to be ours, nobody else can swap it before this.

@@ -82,6 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerMeter::Bound::HeaderLines},
         MeterCase{"BareLineFeedBeyondTheLastHeaderLine", StatusLine(20) + HeaderLines(headerLinesLimit) + "\n\r\n",
                   AnswerMeter::Bound::HeaderLines},
+        MeterCase{"LineBeginningWithABareCarriageReturnBeyondTheLastHeaderLine",
+                  StatusLine(20) + HeaderLines(headerLinesLimit) + "\rX-Note: a\r\n\r\n",
+                  AnswerMeter::Bound::HeaderLines},
+        // Only an empty line ended by CR LF ends the head; every bound of the head holds past a
+        // bare line feed.
+        MeterCase{"HeaderLinesAfterABareLineFeed", StatusLine(20) + "\n" + HeaderLines(2 * headerLinesLimit) + "\r\n",
+                  AnswerMeter::Bound::HeaderLines},
+        MeterCase{"LongLineAfterABareLineFeed", StatusLine(20) + "\n" + HeaderLine(lineLimit + 1) + "\r\n",
+                  AnswerMeter::Bound::Line},
         MeterCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(200000, '['), AnswerMeter::Bound::None},
         MeterCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '),
                   AnswerMeter::Bound::None},

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "AdministratorView.h"
+#include "AgentStandIn.h"
 #include "Files.h"
 #include "JobDocumentMember.h"
 #include "PdfContent.h"
@@ -104,6 +105,34 @@ TEST_F(AdministratorViewTest, PrinterChangeThatCannotReachTheServiceIsToldWithIt
   for (const std::string& line : Told()) {
     EXPECT_THAT(line, HasSubstr("W [Notifier] The printer change printer-")) << "only changes not passed on";
   }
+}
+
+// While the service decides, and while a held-back job waits for its end, the queue and the job
+// say so; once the job goes on, nothing of it stays.
+TEST_F(AdministratorViewTest, WaitsShowAsTheQueueAndJobMessage) {
+  Answer late = Answer::Json(R"({"Cancel":false})");
+  late.delay = 3s;
+  server.agent.SetAnswer(cupsJobApi, late);
+  const int goesOn = server.Print("Office", pdfFile);
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
+  std::this_thread::sleep_for(1s);
+  const std::string waiting = "Job " + std::to_string(goesOn) + " on Office is waiting for the print agent to decide";
+  EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), waiting);
+  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(goesOn), waiting);
+  EXPECT_THAT(QueueAsLpstatShowsIt(), HasSubstr("\n\t" + waiting + "\n"));
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(goesOn), "completed");
+  EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), "");
+
+  server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
+  const int heldBack = server.Print("Office", pdfFile);
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 2, 20s));
+  std::this_thread::sleep_for(1s);
+  const std::string held = "Job " + std::to_string(heldBack) + " on Office is held back by the print agent";
+  EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), held);
+  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(heldBack), held);
+  ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(heldBack)}).exitStatus, 0);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(heldBack), "canceled");
+  EXPECT_THAT(Told(), IsEmpty()) << "a wait is no failure";
 }
 
 // Everything goes well: a job that goes on, one the service holds back and cancels, printer

@@ -1,7 +1,8 @@
 // What the administrator is told, in CUPS's terms, on every road of the real zrk-filter's job
 // monitor: for each failure, exactly the lines with CUPS's prefixes ("ERROR:", "WARNING:",
 // "STATE:") that the filter writes besides its own, each saying what happened, to which job and
-// what became of it; on every road that went well, none. The refused runs of the frame
+// what became of it; on every road that went well, none but the "INFO:" lines that say what a
+// reported job waits for (the decision, the end of a hold-back). The refused runs of the frame
 // (arguments, intake) are told in FilterFrameTest and NamedInputFaultTest, each answer of a
 // misbehaving service in ServiceFaultTest, each change report of the notifier in the notifier's
 // tests; the same lines as CUPS shows them, under a real scheduler, in the end-to-end tests.
@@ -33,6 +34,8 @@ namespace {
 
 const std::string backup = BackupPath("42");
 const std::string alert = "zrk-service-unreachable-warning";
+const std::string waiting = "INFO: Job 42 on Office is waiting for the print agent to decide";
+const std::string heldBack = "INFO: Job 42 on Office is held back by the print agent";
 
 // One run of the filter as a road sets it up: the job, the service (the stand-in, a raw one or
 // none), and what happens around the run.
@@ -78,6 +81,14 @@ const Road roads[] = {
       "refused the connection",
       "STATE: +" + alert},
      0},
+    // A line break in what the line names would end it early, and the rest would be read as a
+    // line of its own: a job id could forge the queue's state.
+    {"JobIdWithALineBreak",
+     [](RoadRun& run) { run.job.jobId = "42\nSTATE: +forged-warning"; },
+     {"WARNING: Job 42 STATE: +forged-warning on Office is printed without being reported: the print agent "
+      "service at 127.0.0.1:56564 refused the connection",
+      "STATE: +" + alert},
+     0},
     {"ServiceDownOnAQueueWithTheAlert",
      [](RoadRun& run) { run.job.extraEnvironment = {"PRINTER_STATE_REASONS=" + alert}; },
      {"WARNING: Job 42 on Office is printed without being reported: the print agent service at 127.0.0.1:56564 "
@@ -86,7 +97,8 @@ const Road roads[] = {
      0},
     {"ServiceGoneBeforeTheReport",
      [](RoadRun& run) { run.Agent().SetAnswer(cupsJobApi, Answer::CloseConnection()); },
-     {"WARNING: Job 42 on Office is printed without the service's decision: the print agent service at "
+     {waiting,
+      "WARNING: Job 42 on Office is printed without a decision of the service: the print agent service at "
       "127.0.0.1:56564 closed the connection without answering",
       "STATE: +" + alert},
      0},
@@ -96,15 +108,18 @@ const Road roads[] = {
                   RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n{\"Cancel\":false}")};
      },
      {"WARNING: Job 42 on Office is reported as a job the service does not know yet: the print agent service at "
-      "127.0.0.1:56564 sent an answer that cannot be read: answer line longer than 8192 bytes"},
+      "127.0.0.1:56564 sent an answer that cannot be read: answer line longer than 8192 bytes",
+      waiting},
      0},
     {"ReportAnswerWithoutADecision",
      [](RoadRun& run) {
        run.Agent().SetAnswer(cupsJobApi, Answer::Json(R"({"Result":{"Cancel":false}})"));
        run.stopWhenHeld = true;
      },
-     {"ERROR: Job 42 on Office is held back: the print agent service at 127.0.0.1:56564 sent an answer that cannot "
-      "be read: No such node (Cancel)"},
+     {waiting,
+      "ERROR: Job 42 on Office is held back: the print agent service at 127.0.0.1:56564 sent an answer that cannot "
+      "be read: No such node (Cancel)",
+      heldBack},
      -1},
     {"ReportAnswerBeyondItsBounds",
      [](RoadRun& run) {
@@ -112,8 +127,10 @@ const Road roads[] = {
                   RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n")};
        run.stopWhenHeld = true;
      },
-     {"ERROR: Job 42 on Office is held back: the print agent service at 127.0.0.1:56564 sent an answer that cannot "
-      "be read: answer head with more than 100 header lines"},
+     {waiting,
+      "ERROR: Job 42 on Office is held back: the print agent service at 127.0.0.1:56564 sent an answer that cannot "
+      "be read: answer head with more than 100 header lines",
+      heldBack},
      -1},
     // The queue's alert goes with the first job that reaches the service again, and only then.
     {"ServiceBackOnAQueueWithTheAlert",
@@ -121,7 +138,7 @@ const Road roads[] = {
        run.Agent();
        run.job.extraEnvironment = {"PRINTER_STATE_REASONS=media-low-warning," + alert};
      },
-     {"STATE: -" + alert},
+     {"STATE: -" + alert, waiting},
      0},
     {"ServiceBackWithAnAnswerThatCannotBeRead",
      [](RoadRun& run) {
@@ -131,13 +148,15 @@ const Road roads[] = {
      },
      {"STATE: -" + alert,
       "WARNING: Job 42 on Office is reported as a job the service does not know yet: the print agent service at "
-      "127.0.0.1:56564 sent an answer that cannot be read: answer line longer than 8192 bytes"},
+      "127.0.0.1:56564 sent an answer that cannot be read: answer line longer than 8192 bytes",
+      waiting},
      0},
     // --- The hold-back that nobody ends ---------------------------------------------------
     {"HeldBackAndNotCancelled",
      [](RoadRun& run) { run.Agent().SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})")); },
-     {"ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within 10 s; its backup stays at " +
-      backup + " until CUPS starts again"},
+     {waiting, heldBack,
+      "ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within 10 s; its backup stays at " +
+          backup + " until CUPS starts again"},
      1},
     {"HeldBackWithoutABackupAndNotCancelled",
      [](RoadRun& run) {
@@ -146,6 +165,7 @@ const Road roads[] = {
      },
      {"WARNING: Job 42 on Office is reported without a backup: " + backup +
           " cannot be created: No such file or directory",
+      waiting, heldBack,
       "ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within 10 s; it has no backup"},
      1},
     // --- The job record ------------------------------------------------------------------
@@ -185,15 +205,16 @@ const Road roads[] = {
        EXPECT_EQ(rmdir(spoolTmpFolder), 0);
      },
      {"WARNING: Job 42 on Office is reported without a backup: " + backup +
-      " cannot be created: No such file or directory"},
+          " cannot be created: No such file or directory",
+      waiting},
      0},
     {"SpoolFolderReadOnly",
      [](RoadRun& run) {
        run.Agent();
        MakeReadOnly(spoolTmpFolder);
      },
-     {"WARNING: Job 42 on Office is reported without a backup: " + backup +
-      " cannot be created: Read-only file system"},
+     {"WARNING: Job 42 on Office is reported without a backup: " + backup + " cannot be created: Read-only file system",
+      waiting},
      0},
     {"SpoolFolderFull",
      [](RoadRun& run) {
@@ -202,7 +223,8 @@ const Road roads[] = {
        run.job.data = SamplePdf() + RandomJobData(1 << 20);
      },
      {"WARNING: Job 42 on Office is reported without a backup: " + backup +
-      " cannot be written: No space left on device"},
+          " cannot be written: No space left on device",
+      waiting},
      0},
     {"FilePlantedUnderTheBackupsName",
      [](RoadRun& run) {
@@ -210,7 +232,8 @@ const Road roads[] = {
        EXPECT_EQ(symlink("/etc/passwd", backup.c_str()), 0);
      },
      {"WARNING: Job 42 on Office is reported without a backup: " + backup +
-      " cannot be created: a file of that name is already there and is not the filter's own"},
+          " cannot be created: a file of that name is already there and the filter did not make it",
+      waiting},
      0},
     {"ModeCannotBeSet",
      [](RoadRun& run) {
@@ -218,7 +241,8 @@ const Road roads[] = {
        run.strace = {"-f", "-qq", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM"};
      },
      {"WARNING: Job 42 on Office is reported without a backup: the mode of " + backup +
-      " cannot be set to 0660: Operation not permitted"},
+          " cannot be set to 0660: Operation not permitted",
+      waiting},
      0},
     {"JobIdThatCannotNameABackup",
      [](RoadRun& run) {
@@ -226,7 +250,8 @@ const Road roads[] = {
        run.job.jobId = "4/2";
      },
      {"WARNING: Job 4/2 on Office is reported without a backup: the job id 4/2 holds a '/' and cannot name a "
-      "backup file"},
+      "backup file",
+      "INFO: Job 4/2 on Office is waiting for the print agent to decide"},
      0},
     {"BackupCannotBeRemoved",
      [](RoadRun& run) {
@@ -234,7 +259,8 @@ const Road roads[] = {
          if (request.path == cupsJobApi) MakeReadOnly(spoolTmpFolder);
        });
      },
-     {"WARNING: Job 42 on Office leaves its backup behind: " + backup + " cannot be removed: Read-only file system"},
+     {waiting,
+      "WARNING: Job 42 on Office leaves its backup behind: " + backup + " cannot be removed: Read-only file system"},
      0},
     // --- The write-out -------------------------------------------------------------------
     {"NextFilterGone",
@@ -243,23 +269,23 @@ const Road roads[] = {
        run.job.data = SamplePdf() + RandomJobData(1 << 20);
        run.nextFilterGone = true;
      },
-     {"ERROR: Job 42 on Office stops: its data cannot be passed on to the next filter: Broken pipe"},
+     {waiting, "ERROR: Job 42 on Office stops: its data cannot be passed on to the next filter: Broken pipe"},
      1},
-    // --- Roads that went well: nothing is told -------------------------------------------
-    {"GoesOn", ServiceUp, {}, 0},
+    // --- Roads that went well: nothing is told but what a reported job waits for ---------
+    {"GoesOn", ServiceUp, {waiting}, 0},
     {"GoesOnOnAQueueWithOtherAlerts",
      [](RoadRun& run) {
        run.Agent();
        run.job.extraEnvironment = {"PRINTER_STATE_REASONS=media-low-warning,zrk-service-unreachable-warningx"};
      },
-     {},
+     {waiting},
      0},
     {"HeldBackAndCancelled",
      [](RoadRun& run) {
        run.Agent().SetAnswer(cupsJobApi, Answer::Status(500));
        run.stopWhenHeld = true;
      },
-     {},
+     {waiting, heldBack},
      -1},
     {"KnownJob", [](RoadRun& run) { run.Agent().SetAnswer(billingExistsApi, Answer::Status(200)); }, {}, 0},
     {"AnswersThatTakeTheirTime",
@@ -271,7 +297,7 @@ const Road roads[] = {
        run.Agent().SetAnswer(billingExistsApi, known);
        run.Agent().SetAnswer(cupsJobApi, goOn);
      },
-     {},
+     {waiting},
      0},
     {"AlreadyProcessed", [](RoadRun& run) { run.job.options = "zrk-already-processed=true"; }, {}, 0},
     {"NotTheAgentsPrinter", [](RoadRun& run) { run.job.deviceUri = "ipp://printer/queue"; }, {}, 0},

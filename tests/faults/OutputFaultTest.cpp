@@ -23,6 +23,7 @@
 #include "RowName.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
+#include "Strace.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -135,6 +136,30 @@ INSTANTIATE_TEST_SUITE_P(Output, WriteOutTest,
                          ::testing::Combine(::testing::ValuesIn(jobSizes), ::testing::ValuesIn(jobInputs),
                                             ::testing::ValuesIn(jobOutputs)),
                          ZrkTest::RowName());
+
+// The pages of a job go to a pipe handed over (vmsplice), to anything else written: seen in the
+// system calls the filter makes, since the difference shows in nothing but speed.
+class HandOverTest : public ::testing::TestWithParam<JobOutput> {};
+
+TEST_P(HandOverTest, PagesAreHandedOnlyToAPipe) {
+  const OutputTo output = GetParam().output;
+  FilterJob job;
+  job.deviceUri = "socket://printer.invalid";
+  job.data = RandomJobData(4 << 20);
+  const std::string trace = ScratchFolder() + "/trace";
+  const ProcessSpec spec = UnderStrace(job.Spec(), {"-f", "-qq", "-e", "trace=vmsplice"}, trace);
+
+  std::string taken;
+  const ProcessResult result = RunWithOutputReader(
+      spec, [&](int fd) { taken = ReadAll(fd); }, output);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(taken == job.data) << "the job changed on its way through";
+  const bool handedOver = ReadFile(trace).find("vmsplice(1,") != std::string::npos;
+  EXPECT_EQ(handedOver, output == OutputTo::Pipe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, HandOverTest, ::testing::ValuesIn(jobOutputs), ZrkTest::RowName());
 
 // --- A reader that goes away -----------------------------------------------------------------
 

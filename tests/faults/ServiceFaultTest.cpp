@@ -132,7 +132,7 @@ std::string Unreported(const std::string& cause) {
   return "WARNING: Job 42 on Office is printed without being reported: " + service + cause + "\n" + alert;
 }
 std::string Undecided(const std::string& cause) {
-  return "WARNING: Job 42 on Office is printed without the service's decision: " + service + cause + "\n" + alert;
+  return "WARNING: Job 42 on Office is printed without a decision of the service: " + service + cause + "\n" + alert;
 }
 std::string ReportedAsUnknown(const std::string& bound) {
   return "WARNING: Job 42 on Office is reported as a job the service does not know yet: " + service +
@@ -327,9 +327,19 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
   const ProcessResult result = child.Wait();
 
   EXPECT_TRUE(HasLogLine(result.errors, row.level, run.ProgramPid(), row.line)) << Abridged(result.errors);
+  // What the job waited for is told by fate (its place among the lines: AdministratorLineTest).
   std::string told;
-  for (const std::string& line : CupsLines(result.errors)) told += line;
+  std::vector<std::string> waitedFor;
+  for (const std::string& line : CupsLines(result.errors)) {
+    (line.rfind("INFO: ", 0) == 0 ? waitedFor.push_back(line) : void(told += line));
+  }
   EXPECT_TRUE(std::regex_match(told, std::regex(row.told))) << told;
+  std::vector<std::string> expectedWaits;
+  if (row.fate != Fate::PassesUnreported)
+    expectedWaits.push_back(CupsInfoLine(job.Name() + " is waiting for the print agent to decide"));
+  if (row.fate == Fate::HeldBack)
+    expectedWaits.push_back(CupsInfoLine(job.Name() + " is held back by the print agent"));
+  EXPECT_EQ(waitedFor, expectedWaits);
   EXPECT_EQ(ErrorLineCount(result.errors), std::string(row.level) == "error" ? 1u : 0u) << Abridged(result.errors);
   // Whatever the service sends, the filter holds little more than the job.
   const long peakKiB = run.PeakKiB();

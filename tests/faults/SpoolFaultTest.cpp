@@ -1,6 +1,7 @@
 // The real zrk-filter with a spool folder that cannot take the job's backup: missing, not
-// writable for the filter, or full before or in the middle of the backup. The job is still
-// reported, with an empty backup path, passes whole, and nothing of it stays in the folder.
+// writable for the filter, full before or in the middle of the backup, or a backup whose mode
+// cannot be set or whose file fails as it is closed. The job is still reported, with an empty
+// backup path, passes whole, and nothing of it stays in the folder.
 #include <gmock/gmock.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "RowName.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
+#include "Strace.h"
 
 using namespace ZrkTest;
 using ::testing::HasSubstr;
@@ -32,6 +34,8 @@ enum class Spool {
   NoFileLeft,               // a file system without a free inode: no file can be made
   FullInTheFirstChunk,      // room for a part of the job's first chunk
   FullAfterTheFirstChunk,   // room for the first chunk of the job and part of the second
+  ModeCannotBeSet,          // the backup's fchmod fails (put into the filter's system calls by strace)
+  CloseFails,               // the backup's close fails, as on a file system that writes out at close
 };
 
 struct SpoolFaultCase {
@@ -51,6 +55,9 @@ const SpoolFaultCase spoolFaultCases[] = {
     {"FullInTheFirstChunk", Spool::FullInTheFirstChunk, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
     {"FullAfterTheFirstChunk", Spool::FullAfterTheFirstChunk,
      " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
+    {"ModeCannotBeSet", Spool::ModeCannotBeSet,
+     " Failed to set the mode of file /var/spool/cups/tmp/tmp-zrk-job-42: Operation not permitted"},
+    {"CloseFails", Spool::CloseFails, " Failed to write file /var/spool/cups/tmp/tmp-zrk-job-42"},
 };
 
 class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
@@ -94,9 +101,19 @@ class SpoolFaultTest : public ::testing::TestWithParam<SpoolFaultCase> {
         spec = job.Spec();
         EXPECT_EQ(mount("zrk-full", spoolTmpFolder, "tmpfs", 0, "size=26m,mode=1777"), 0);
         break;
+      case Spool::ModeCannotBeSet:
+        spec = UnderStrace(spec, {"-f", "-qq", "-e", "trace=fchmod", "-e", "inject=fchmod:error=EPERM"}, Trace());
+        break;
+      case Spool::CloseFails:
+        spec = UnderStrace(
+            spec, {"-f", "-qq", "-P", BackupPath(job.jobId), "-e", "trace=close", "-e", "inject=close:error=EIO"},
+            Trace());
+        break;
     }
     return spec;
   }
+
+  static std::string Trace() { return ScratchFolder() + "/trace"; }
 
   // The same run with the rights of the user nobody, as a scheduler runs filters.
   static ProcessSpec AsNobody(ProcessSpec spec) {
@@ -141,8 +158,8 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.line)) << Abridged(result.errors);
-  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  // Under strace the filter is a process of its own, whatever its id.
+  EXPECT_THAT(LogMessages(result.errors, "error"), ::testing::ElementsAre(row.line)) << Abridged(result.errors);
   const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
   EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":""})"));

@@ -1,15 +1,18 @@
 // The filter's whole road for one job, run as the scheduler runs it, against the stand-in
 // agent service over real HTTP, in a private namespace with its own spool folder.
 #include <gmock/gmock.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "AgentStandIn.h"
 #include "FileSnapshot.h"
 #include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
+#include "Pipe.h"
 #include "ProductConstants.h"
 #include "RowName.h"
 #include "SamplePdf.h"
@@ -17,6 +20,7 @@
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -195,6 +199,49 @@ TEST_F(JobMonitorTest, TextsOutsideAsciiReachTheServiceUnchanged) {
   EXPECT_THAT(body, HasSubstr("\"UserName\":\"j\xC3\xBCrgen\""));
   EXPECT_THAT(body, HasSubstr("\"JobTitle\":\"R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xFF\x80\x7F\""));
   EXPECT_THAT(body, HasSubstr("\"PrinterName\":\"B\xC3\xBCro\""));
+}
+
+// Reads the descriptor until the text has come, or the end, or the timeout.
+std::string ReadUntil(int fd, const std::string& text, std::chrono::milliseconds timeout) {
+  std::string read;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  char block[4096];
+  while (read.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t count = ::read(fd, block, sizeof block);
+    if (count <= 0) break;
+    read.append(block, static_cast<std::size_t>(count));
+  }
+  return read;
+}
+
+bool HasEnded(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  return stat.find(") Z ") != std::string::npos;
+}
+
+// The scheduler makes "Filter failed" the job's status when it sees the filter end before it has
+// read the filter's error line. So a held-back job that nobody cancels ends only once the reader
+// of its standard error has taken the line that says why (or after a short while).
+TEST_F(JobMonitorTest, HeldBackJobEndsOnlyOnceItsLastLineIsRead) {
+  agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
+  Pipe errors;
+  ProcessSpec spec = job.Spec();
+  spec.errorFd = errors.write;
+  Child child(spec);
+  errors.CloseWrite();
+
+  std::string told = ReadUntil(errors.read, "Waiting for sigkill/sigterm signal", 30s);
+  std::this_thread::sleep_for(10500ms);  // the wait is over; its last line waits to be read
+  EXPECT_FALSE(HasEnded(child.Pid())) << "the filter ended before its last line was read";
+  told += ReadUntil(errors.read, "until CUPS starts again\n", 5s);
+  const ProcessResult result = child.Wait();
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(told, EndsWith(CupsErrorLine("Job 42 on Office stops: it was held back and nobody cancelled it within 10 "
+                                           "s; its backup stays at " +
+                                           BackupPath("42") + " until CUPS starts again")));
 }
 
 TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {

@@ -68,7 +68,7 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LogWriteTest,
-                         ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5, 0},
+                         ::testing::Values(LogRoad{"ReportedJobGoesOn", true, 5, 1},
                                            LogRoad{"ServiceNotThere", false, 5, 2}),
                          ZrkTest::RowName());
 

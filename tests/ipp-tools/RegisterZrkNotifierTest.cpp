@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 #include <cups/ipp.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "LogLines.h"
+#include "PeakMemory.h"
 #include "Process.h"
 #include "RowName.h"
 #include "SchedulerSubscriptions.h"
@@ -186,15 +189,40 @@ TEST_P(RegisterZrkNotifierWithUri, SendsNothingAndDoesNotRestart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegisterZrkNotifierWithUri,
-    ::testing::Values(RegisteredFile{"AsRecipient", "<Subscription 1>\nRecipient zrk-notifier://\n</Subscription>\n"},
-                      RegisteredFile{"InComment", "# zrk-notifier:// was registered here once\n"},
-                      RegisteredFile{"InLongerUri", "Recipient zrk-notifier://printer/extra?x=1\n"},
-                      RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"},
-                      // The file is searched block by block: the URI is found across two blocks and far in.
-                      RegisteredFile{"AcrossTheFirstBlocks",
-                                     std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
-                      RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
+    ::testing::Values(
+        RegisteredFile{"AsRecipient", "<Subscription 1>\nRecipient zrk-notifier://\n</Subscription>\n"},
+        RegisteredFile{"InComment", "# zrk-notifier:// was registered here once\n"},
+        RegisteredFile{"InLongerUri", "Recipient zrk-notifier://printer/extra?x=1\n"},
+        RegisteredFile{"InsideWord", "nospacezrk-notifier://inside a word"},
+        // The file is searched block by block: the URI is found across two blocks and far in.
+        RegisteredFile{"AcrossTheFirstBlocks", std::string(65536 - 18, '#') + "\nRecipient zrk-notifier://\n"},
+        // All but its last byte in the first block, or only its first byte there.
+        RegisteredFile{"AllButTheLastByteInTheFirstBlock", std::string(65536 - 14, '#') + "zrk-notifier://\n"},
+        RegisteredFile{"OnlyTheFirstByteInTheFirstBlock", std::string(65536 - 1, '#') + "zrk-notifier://\n"},
+        RegisteredFile{"FarIntoALongFile", std::string(5 << 20, '#') + "\nRecipient zrk-notifier://\n"}),
     ZrkTest::RowName());
+
+// A file far larger than any subscriptions file, the URI at its end: searched in a window that
+// keeps no more than a block and the URI's length, whatever the file's size.
+TEST_F(RegisterZrkNotifierTest, HugeFileIsSearchedInLittleMemory) {
+  const std::size_t size = std::size_t{512} << 20;
+  {
+    const int fd = open(subscriptionsPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);  // a hole: no memory, no disk
+    const std::string end = "\nRecipient zrk-notifier://\n";
+    ASSERT_EQ(pwrite(fd, end.data(), end.size(), static_cast<off_t>(size)), static_cast<ssize_t>(end.size()));
+    close(fd);
+  }
+  const ZrkTest::PeakMemoryRun run(CallerSpec());
+
+  const ZrkTest::ProcessResult result = ZrkTest::Run(run.Spec());
+
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_THAT(SystemctlCalls(), IsEmpty()) << "the URI at the end of the file was found";
+  std::cout << "zrk-call-register at its peak: " << run.PeakKiB() << " KiB for a file of " << (size >> 20) << " MiB\n";
+  EXPECT_LT(run.PeakKiB(), 64 << 10) << "KiB at the peak";
+}
 
 TEST_F(RegisterZrkNotifierTest, UnreachableSchedulerStillWaitsAndRestarts) {
   const Call call = CallRegister();

@@ -21,6 +21,9 @@ struct FilterJob : JobTexts {
   std::optional<std::string> inputFile;  // when set: the seventh argument
   mode_t umask = 077;                    // the scheduler's umask for filters
 
+  // How the administrator's lines name the job: "Job 42 on Office".
+  std::string Name() const { return "Job " + jobId + (printer.empty() ? "" : " on " + printer); }
+
   ProcessSpec Spec() const {
     ProcessSpec spec;
     spec.program = ZRK_FILTER_PATH;

@@ -19,6 +19,7 @@ inline std::string ErrorLine(pid_t pid, const std::string& message) {
 inline std::string CupsErrorLine(const std::string& message) { return "ERROR: " + message + "\n"; }
 inline std::string CupsWarningLine(const std::string& message) { return "WARNING: " + message + "\n"; }
 inline std::string CupsStateLine(const std::string& change) { return "STATE: " + change + "\n"; }
+inline std::string CupsInfoLine(const std::string& message) { return "INFO: " + message + "\n"; }
 
 // The standard error a run is expected to leave, line by line, for the program with the pid.
 // Self is the builder itself, so that a builder with steps of its own (a program's usual lines)
@@ -34,6 +35,7 @@ class LogBuilder {
   Self& CupsError(const std::string& message) { return Add(CupsErrorLine(message)); }
   Self& CupsWarning(const std::string& message) { return Add(CupsWarningLine(message)); }
   Self& CupsState(const std::string& change) { return Add(CupsStateLine(change)); }
+  Self& CupsInfo(const std::string& message) { return Add(CupsInfoLine(message)); }
   const std::string& Text() const { return text_; }
 
  private:

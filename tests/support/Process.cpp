@@ -39,7 +39,7 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
     dup2(in.read, 0);
   }
   dup2(spec.outputFd >= 0 ? spec.outputFd : out.write, 1);
-  dup2(err.write, 2);
+  dup2(spec.errorFd >= 0 ? spec.errorFd : err.write, 2);
   umask(spec.umask);
   signal(SIGPIPE, SIG_DFL);
   execve(spec.program.c_str(), argv, envp);
@@ -68,7 +68,7 @@ Child::Child(const ProcessSpec& spec) {
   err.CloseWrite();
   if (spec.inputFile) in.CloseWrite();
   if (spec.closeOutputAtOnce || spec.outputFd >= 0) out.CloseRead();
-  if (spec.closeErrorsAtOnce) err.CloseRead();
+  if (spec.closeErrorsAtOnce || spec.errorFd >= 0) err.CloseRead();
   // The thread serves the remaining ends and closes them.
   streams_ =
       std::thread(&Child::ServeStreams, this, in.ReleaseWrite(), out.ReleaseRead(), err.ReleaseRead(), spec.input);

@@ -23,6 +23,7 @@ struct ProcessSpec {
   bool closeErrorsAtOnce = false;        // the reader of standard error goes away at once
   int outputFd = -1;                     // if set: standard output is this descriptor, which the
                                          // caller reads itself; the result's output stays empty
+  int errorFd = -1;                      // the same for standard error
   mode_t umask = 022;
 };
 
@@ -31,7 +32,7 @@ struct ProcessResult {
   int exitStatus = -1;  // -1 when ended by a signal
   int signal = 0;       // the signal that ended it, or 0
   std::string output;   // standard output, unless the caller took it (ProcessSpec::outputFd)
-  std::string errors;   // standard error
+  std::string errors;   // standard error, unless the caller took it (ProcessSpec::errorFd)
 };
 
 // A running program. Its standard streams are served by a thread of their own, so the
