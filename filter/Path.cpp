@@ -10,7 +10,7 @@ namespace AgentUnix::Path {
 
 std::string GetTempPdfPath(const std::string& jobId) {
   if (jobId.find('/') != std::string::npos) {
-    throw std::invalid_argument(fmt::format("the job id {} holds a '/' and cannot name a backup file", jobId));
+    throw std::invalid_argument(fmt::format("the job id {} holds a slash and cannot name a backup file", jobId));
   }
   return fmt::format("{}/{}{}", Constants::cupsTempoFolder, Constants::backupFilePrefix, jobId);
 }

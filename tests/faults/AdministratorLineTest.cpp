@@ -249,7 +249,7 @@ const Road roads[] = {
        run.Agent();
        run.job.jobId = "4/2";
      },
-     {"WARNING: Job 4/2 on Office is reported without a backup: the job id 4/2 holds a '/' and cannot name a "
+     {"WARNING: Job 4/2 on Office is reported without a backup: the job id 4/2 holds a slash and cannot name a "
       "backup file",
       "INFO: Job 4/2 on Office is waiting for the print agent to decide"},
      0},
