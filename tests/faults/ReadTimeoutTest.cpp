@@ -79,7 +79,10 @@ TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
   ExpectEachRequestLoggedFirst(2);
   ASSERT_EQ(watch.Requests().size(), 2u);
   EXPECT_GE(SecondsBetween(watch.Requests()[1].at, decidedAt), 34.5);
-  EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "the service's own decision, however late, is no failure";
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
+                          CupsInfoLine("Job 42 on Office is held back by the print agent")))
+      << "the service's own decision, however late, is no failure";
 }
 
 // The known-job question waits for an answer up to 30 s: one after 25 s is taken.
