@@ -31,6 +31,9 @@ endfunction()
 
 # The scheduler's ServerBin folder.
 zrk_cups_folder(ZRK_CUPS_SERVERBIN cups_serverbin --serverbin lib/cups)
+# The check looks there for the two programs when cups-files.conf names no ServerBin of its own.
+target_compile_definitions(zrk-check-core PRIVATE
+  ZRK_CUPS_SERVERBIN_PATH="${CMAKE_INSTALL_PREFIX}/${ZRK_CUPS_SERVERBIN}")
 # cups-driverd lists every PPD under share/ppd for lpinfo -m and lpadmin -m.
 set(ZRK_PPD_DIR "${CMAKE_INSTALL_DATADIR}/ppd/zrk-print-agent")
 
