@@ -567,6 +567,21 @@ TEST_F(CheckRun, ChangesNothing) {
   EXPECT_EQ(state(), before);
 }
 
+// A scheduler whose socket takes no connection, and no port: it runs and does not answer, and
+// the checks that need it are not made.
+TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
+  Server().scheduler.Stop();
+  const UnacceptingService hung(UnixSocket{CupsScheduler::SocketPath()});
+  const ProcessResult result = RunCheck();
+  const std::vector<std::string> lines = LinesOf(result.output);
+  ASSERT_EQ(lines.size(), 9u) << result.output;
+  EXPECT_EQ(lines[0], "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK");
+  EXPECT_EQ(lines[1],
+            "CRITICAL scheduler: the local CUPS scheduler runs but does not answer: /run/cups/cups.sock took no "
+            "connection; restart CUPS: systemctl restart cups");
+  EXPECT_EQ(result.exitStatus, 2);
+}
+
 // Run by another user, the check does what it can and says what needs root: here the spool
 // folder, inside the scheduler's own (mode 0710, root and group lp), and the holder of the
 // service's port.
