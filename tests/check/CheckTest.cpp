@@ -52,16 +52,16 @@ constexpr const char* serviceDown =
 const std::vector<std::string> healthyLines = {
     "OK scheduler: the local CUPS scheduler answers",
     "OK subscription: subscription 1 of root starts zrk-notifier (zrk-notifier://) for all events and never expires",
-    "OK zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) belongs to root, mode 0755, in a "
-    "folder of root, mode 0755",
-    "OK zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs to root, mode "
-    "0755, in a folder of root, mode 0755",
+    std::string("OK zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) belongs to root, ") +
+        "mode 0755, in a folder of root, mode 0755",
+    std::string("OK zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs to ") +
+        "root, mode 0755, in a folder of root, mode 0755",
     std::string("OK queue Office: zrk://office, ") + currentDriver + ", accepts jobs, enabled, alerts: none",
-    "OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} ({test-program}) of user root, "
-    "which decides every job",
+    std::string("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} ({test-program}) of ") +
+        "user root, which decides every job",
     "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds no backup",
-    "OK log level: LogLevel debug of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and zrk-notifier reach "
-    "the error log",
+    std::string("OK log level: LogLevel debug of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and ") +
+        "zrk-notifier reach the error log",
 };
 
 // The name of a check's line: between its status and the first ": ".
@@ -260,7 +260,7 @@ std::string OlderPpd() {
   std::string ppd = ReadFile(PrintServer::ShippedPpd());
   const std::string current = "\"application/vnd.cups-pdf application/vnd.cups-zrk 0 zrk-filter\"";
   ppd.replace(ppd.find(current), current.size(), "\"application/pdf application/vnd.cups-zrk 0 zrk-filter\"");
-  const std::string path = ScratchFolder() + "/older.ppd";
+  std::string path = ScratchFolder() + "/older.ppd";
   WriteFile(path, ppd);
   return path;
 }
