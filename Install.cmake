@@ -31,6 +31,9 @@ endfunction()
 
 # The scheduler's ServerBin folder.
 zrk_cups_folder(ZRK_CUPS_SERVERBIN cups_serverbin --serverbin lib/cups)
+# The check looks there for the two programs when cups-files.conf names no ServerBin of its own.
+target_compile_definitions(zrk-check-core PRIVATE
+  ZRK_CUPS_SERVERBIN_PATH="${CMAKE_INSTALL_PREFIX}/${ZRK_CUPS_SERVERBIN}")
 # cups-driverd lists every PPD under share/ppd for lpinfo -m and lpadmin -m.
 set(ZRK_PPD_DIR "${CMAKE_INSTALL_DATADIR}/ppd/zrk-print-agent")
 
@@ -47,6 +50,8 @@ install(TARGETS zrk-notifier DESTINATION "${ZRK_CUPS_SERVERBIN}/notifier" PERMIS
 install(TARGETS zrk-ipp-tools LIBRARY DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
 install(TARGETS zrk-cancel-notifier-subscriptions
   DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
+install(TARGETS zrk-print-agent-check DESTINATION "${CMAKE_INSTALL_SBINDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
+install(FILES check/zrk-print-agent-check.8 DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
 install(FILES filter/zrk-print-agent.ppd "${ZRK_RAW_JOBS_PPD}" DESTINATION "${ZRK_PPD_DIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
 
 # The manual pages: the administrator's overview, and one for each program.

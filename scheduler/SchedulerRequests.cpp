@@ -52,6 +52,37 @@ void Take(ipp_attribute_t* attribute, Subscription& subscription) {
   }
 }
 
+void Take(ipp_attribute_t* attribute, Printer& printer) {
+  const std::string name = ippGetName(attribute);
+  if (name == "printer-name") printer.name = ippGetString(attribute, 0, nullptr);
+  if (name == "device-uri") printer.deviceUri = ippGetString(attribute, 0, nullptr);
+  if (name == "printer-state") printer.state = static_cast<ipp_pstate_t>(ippGetInteger(attribute, 0));
+  if (name == "printer-is-accepting-jobs") printer.acceptingJobs = ippGetBoolean(attribute, 0) != 0;
+  if (name == "printer-state-message") printer.stateMessage = ippGetString(attribute, 0, nullptr);
+  if (name == "printer-state-reasons") {
+    for (int at = 0; at < ippGetCount(attribute); ++at)
+      printer.stateReasons.emplace_back(ippGetString(attribute, at, nullptr));
+  }
+}
+
+// The answer's groups of the tag, one object each: the scheduler parts them by separators.
+template <typename Object>
+std::vector<Object> Groups(ipp_t* response, ipp_tag_t tag) {
+  std::vector<Object> objects;
+  bool groupEnded = true;
+  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
+       attribute = ippNextAttribute(response)) {
+    if (ippGetGroupTag(attribute) != tag || ippGetName(attribute) == nullptr) {
+      groupEnded = true;
+      continue;
+    }
+    if (groupEnded) objects.emplace_back();
+    groupEnded = false;
+    Take(attribute, objects.back());
+  }
+  return objects;
+}
+
 }  // namespace
 
 std::vector<Subscription> AllSubscriptions(http_t* connection) {
@@ -61,25 +92,35 @@ std::vector<Subscription> AllSubscriptions(http_t* connection) {
                           "notify-events", "notify-lease-duration"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
   const LibCups::Ipp response = Send(connection, request, "list its subscriptions");
-  std::vector<Subscription> subscriptions;
-  bool groupEnded = true;  // each subscription is a group of its own, parted by separators
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response.get()); attribute != nullptr;
-       attribute = ippNextAttribute(response.get())) {
-    if (ippGetGroupTag(attribute) != IPP_TAG_SUBSCRIPTION || ippGetName(attribute) == nullptr) {
-      groupEnded = true;
-      continue;
-    }
-    if (groupEnded) subscriptions.emplace_back();
-    groupEnded = false;
-    Take(attribute, subscriptions.back());
-  }
-  return subscriptions;
+  return Groups<Subscription>(response.get(), IPP_TAG_SUBSCRIPTION);
 }
 
 void CancelSubscription(http_t* connection, int id) {
   ipp_t* request = ServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id);
   Send(connection, request, "cancel subscription " + std::to_string(id));
+}
+
+std::vector<Printer> AllPrinters(http_t* connection) {
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  const char* wanted[] = {"printer-name",          "device-uri",           "printer-state", "printer-is-accepting-jobs",
+                          "printer-state-reasons", "printer-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 6, nullptr, wanted);
+  const LibCups::Ipp response = Send(connection, request, "list its queues");
+  return Groups<Printer>(response.get(), IPP_TAG_PRINTER);
+}
+
+std::optional<ipp_jstate_t> JobState(http_t* connection, int jobId) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+  const LibCups::Ipp response = Send(connection, request, "tell the state of job " + std::to_string(jobId));
+  ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+  if (state == nullptr) return std::nullopt;
+  return static_cast<ipp_jstate_t>(ippGetInteger(state, 0));
 }
 
 }  // namespace AgentUnix::SchedulerRequests

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cups/http.h>
+#include <cups/ipp.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// The IPP requests the package's own programs make of the local scheduler, as a user who may see
-// and end every subscription (root, as the package's scripts run).
+// The IPP requests the package's own programs make of the local scheduler. Run as root, as the
+// package's scripts and an administrator run them, they see and may end every subscription;
+// another user is shown what the scheduler's policy shows anyone.
 namespace AgentUnix::SchedulerRequests {
 
 // A request that failed: the scheduler gave no answer ("did not answer the request to list its
@@ -34,5 +37,22 @@ std::vector<Subscription> AllSubscriptions(http_t* connection);
 
 // Ends the subscription. Throws RequestFailed.
 void CancelSubscription(http_t* connection, int id);
+
+// A queue (a printer or a class) as the scheduler tells it.
+struct Printer {
+  std::string name;
+  std::string deviceUri;  // empty for a class
+  ipp_pstate_t state = IPP_PSTATE_IDLE;
+  bool acceptingJobs = true;
+  std::vector<std::string> stateReasons;  // "none" alone when it has none
+  std::string stateMessage;
+};
+
+// Every queue of the scheduler. Throws RequestFailed.
+std::vector<Printer> AllPrinters(http_t* connection);
+
+// The job's state; nothing when the scheduler does not know the job (any more). Throws
+// RequestFailed.
+std::optional<ipp_jstate_t> JobState(http_t* connection, int jobId);
 
 }  // namespace AgentUnix::SchedulerRequests

@@ -12,42 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "scheduler/Directives.h"
+
 namespace AgentUnix::SubscriptionsFile {
 namespace {
 
+using Directives::DirectiveValue;
+using Directives::EqualIgnoringCase;
+using Directives::HasDirective;
+
 constexpr std::string_view notifierScheme = "zrk-notifier";
-
-bool EqualIgnoringCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(left[i]) != lower(right[i])) return false;
-  }
-  return true;
-}
-
-std::string_view WithoutLeadingBlanks(std::string_view line) {
-  const auto first = line.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string_view() : line.substr(first);
-}
-
-std::string_view WithoutLineEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  return line;
-}
-
-// The line's directive, the scheduler's way: its first word, whose case does not matter.
-bool HasDirective(std::string_view line, std::string_view directive) {
-  const std::string_view text = WithoutLineEnd(WithoutLeadingBlanks(line));
-  const auto end = text.find_first_of(" \t");
-  return EqualIgnoringCase(text.substr(0, end), directive);
-}
-
-std::string_view DirectiveValue(std::string_view line) {
-  const std::string_view text = WithoutLineEnd(WithoutLeadingBlanks(line));
-  const auto end = text.find_first_of(" \t");
-  return end == std::string_view::npos ? std::string_view() : WithoutLeadingBlanks(text.substr(end));
-}
 
 // The lines of the text, each with its own line end.
 std::vector<std::string_view> Lines(std::string_view text) {

@@ -44,6 +44,28 @@ void AddSubscriptionValue(Subscription& subscription, ipp_attribute_t* attribute
   }
 }
 
+int RequestServerSubscription(const std::string& recipient, const std::string& owner,
+                              const std::vector<std::string>& events, int leaseDuration) {
+  http_t* connection = ConnectToScheduler(!owner.empty());
+  if (connection == nullptr) return -1;
+  ipp_t* request = owner.empty() ? ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS)
+                                 : ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, owner);
+  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr, recipient.c_str());
+  std::vector<const char*> keywords;
+  for (const std::string& event : events) keywords.push_back(event.c_str());
+  ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", static_cast<int>(keywords.size()),
+                nullptr, keywords.data());
+  ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", leaseDuration);
+  ipp_t* response = cupsDoRequest(connection, request, "/");
+  ipp_attribute_t* id = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER);
+  const int result = id == nullptr ? -1 : ippGetInteger(id, 0);
+  if (result < 0)
+    ADD_FAILURE() << "the scheduler refused a subscription for " << recipient << ": " << cupsLastErrorString();
+  ippDelete(response);
+  httpClose(connection);
+  return result;
+}
+
 }  // namespace
 
 std::vector<Subscription> SchedulerSubscriptions() {
@@ -71,21 +93,11 @@ std::vector<Subscription> SchedulerSubscriptions() {
 }
 
 int CreateServerSubscription(const std::string& recipient, const std::string& owner) {
-  http_t* connection = ConnectToScheduler(!owner.empty());
-  if (connection == nullptr) return -1;
-  ipp_t* request = owner.empty() ? ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS)
-                                 : ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, owner);
-  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr, recipient.c_str());
-  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "all");
-  ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", 0);
-  ipp_t* response = cupsDoRequest(connection, request, "/");
-  ipp_attribute_t* id = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER);
-  const int result = id == nullptr ? -1 : ippGetInteger(id, 0);
-  if (result < 0)
-    ADD_FAILURE() << "the scheduler refused a subscription for " << recipient << ": " << cupsLastErrorString();
-  ippDelete(response);
-  httpClose(connection);
-  return result;
+  return RequestServerSubscription(recipient, owner, {"all"}, 0);
+}
+
+int CreateServerSubscription(const std::string& recipient, const std::vector<std::string>& events, int leaseDuration) {
+  return RequestServerSubscription(recipient, "", events, leaseDuration);
 }
 
 }  // namespace ZrkTest

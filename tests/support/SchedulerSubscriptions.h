@@ -23,4 +23,8 @@ std::vector<Subscription> SchedulerSubscriptions();
 // named. Returns its id, or -1 (and fails the test).
 int CreateServerSubscription(const std::string& recipient, const std::string& owner = "");
 
+// The same, by the user who asks, for other events ("printer-added", ...) and a lease of so many
+// seconds, as a subscription made by hand may be.
+int CreateServerSubscription(const std::string& recipient, const std::vector<std::string>& events, int leaseDuration);
+
 }  // namespace ZrkTest

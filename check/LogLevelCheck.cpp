@@ -1,0 +1,56 @@
+#include "check/LogLevelCheck.h"
+
+#include "check/CheckConstants.h"
+#include "check/CupsConfig.h"
+#include "check/Remedies.h"
+#include "scheduler/Directives.h"
+
+namespace AgentUnix::LogLevelCheck {
+namespace {
+
+constexpr const char* name = "log level";
+// The scheduler's levels, from the most it keeps to the least. Those down to warn keep a
+// program's WARNING: lines; debug2 keeps everything, none nothing.
+constexpr const char* keepingWarnings[] = {"debug2", "debug", "info", "notice", "warn"};
+constexpr const char* droppingWarnings[] = {"error", "crit", "alert", "emerg", "none"};
+
+bool OneOf(const std::string& level, const char* const (&levels)[5]) {
+  for (const char* known : levels) {
+    if (Directives::EqualIgnoringCase(level, known)) return true;
+  }
+  return false;
+}
+
+std::string SetWarn() {
+  return std::string("cupsctl LogLevel=warn, or set LogLevel warn in ") + Constants::cupsdConfPath +
+         " and restart CUPS";
+}
+
+}  // namespace
+
+Check::Finding OfLevel(const std::string& level, const std::string& whence) {
+  if (OneOf(level, keepingWarnings)) {
+    return Check::Ok(name, whence + ": the WARNING: lines of zrk-filter and zrk-notifier reach the error log");
+  }
+  if (OneOf(level, droppingWarnings)) {
+    return Check::Warning(name,
+                          whence +
+                              ": the WARNING: lines of zrk-filter and zrk-notifier do not reach the error log, "
+                              "so jobs printed unreported go untold",
+                          SetWarn());
+  }
+  return Check::Warning(name, whence + ": no level CUPS knows", SetWarn());
+}
+
+Check::Finding Of() {
+  const CupsConfig::Directive directive = CupsConfig::Read(Constants::cupsdConfPath, "LogLevel");
+  if (!directive.unread.empty()) return Check::Unknown(name, directive.unread, Remedies::RunAsRoot("it"));
+  if (!directive.value) {
+    return OfLevel(Constants::cupsDefaultLogLevel, std::string("no LogLevel in ") + Constants::cupsdConfPath +
+                                                       ", so CUPS keeps its default, " +
+                                                       Constants::cupsDefaultLogLevel);
+  }
+  return OfLevel(*directive.value, "LogLevel " + *directive.value + " of " + Constants::cupsdConfPath);
+}
+
+}  // namespace AgentUnix::LogLevelCheck

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "check/Finding.h"
+
+// Check 7: the scheduler's LogLevel keeps the WARNING: lines of zrk-filter and zrk-notifier in
+// its error log: they are how a job printed unreported, or a printer change not passed on, is told.
+namespace AgentUnix::LogLevelCheck {
+
+Check::Finding Of();
+
+// The finding for the level cupsd.conf names; whence says where it comes from ("LogLevel warn of
+// /etc/cups/cupsd.conf").
+Check::Finding OfLevel(const std::string& level, const std::string& whence);
+
+}  // namespace AgentUnix::LogLevelCheck

@@ -1,0 +1,56 @@
+#include "scheduler/Directives.h"
+
+namespace AgentUnix::Directives {
+namespace {
+
+std::string_view WithoutLeadingBlanks(std::string_view line) {
+  const auto first = line.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(left[i]) != lower(right[i])) return false;
+  }
+  return true;
+}
+
+bool HasDirective(std::string_view line, std::string_view directive) {
+  const std::string_view text = WithoutLineEnd(WithoutLeadingBlanks(line));
+  const auto end = text.find_first_of(" \t");
+  return EqualIgnoringCase(text.substr(0, end), directive);
+}
+
+std::string_view DirectiveValue(std::string_view line) {
+  const std::string_view text = WithoutLineEnd(WithoutLeadingBlanks(line));
+  const auto end = text.find_first_of(" \t");
+  return end == std::string_view::npos ? std::string_view() : WithoutLeadingBlanks(text.substr(end));
+}
+
+std::optional<std::string> LastValue(std::string_view text, std::string_view directive) {
+  std::optional<std::string> value;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    // The scheduler's reader drops the blanks at the end of a value too.
+    if (HasDirective(line, directive)) value = std::string(WithoutTrailingBlanks(DirectiveValue(line)));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return value;
+}
+
+}  // namespace AgentUnix::Directives

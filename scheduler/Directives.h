@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The lines of the scheduler's own files (cupsd.conf, cups-files.conf, subscriptions.conf), read
+// the scheduler's way: a directive is a line's first word, whose case does not matter, and its
+// value is the rest of the line after the blanks that follow it.
+namespace AgentUnix::Directives {
+
+bool EqualIgnoringCase(std::string_view left, std::string_view right);
+
+// True when the line's directive is the one named.
+bool HasDirective(std::string_view line, std::string_view directive);
+
+// The line's value, without the line end; empty when the line holds its directive alone.
+std::string_view DirectiveValue(std::string_view line);
+
+// The value of the last line of the text whose directive is the one named, as the scheduler
+// takes it (a later line overrides an earlier one); nothing when no line names it. Comment lines
+// (the first word starts with #) name none.
+std::optional<std::string> LastValue(std::string_view text, std::string_view directive);
+
+}  // namespace AgentUnix::Directives

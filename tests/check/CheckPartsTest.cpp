@@ -1,0 +1,292 @@
+// The parts of zrk-print-agent-check that decide without the system: how a PPD, a log level, a
+// line of the kernel's socket tables and the command line are read, how the findings make the
+// exit status, and how the lines and the JSON document are written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Files.h"
+#include "RowName.h"
+
+#include "check/Age.h"
+#include "check/Finding.h"
+#include "check/JsonReport.h"
+#include "check/LogLevelCheck.h"
+#include "check/Options.h"
+#include "check/PlainText.h"
+#include "check/PortOwner.h"
+#include "check/PpdDriver.h"
+#include "check/TextReport.h"
+#include "check/Verdict.h"
+#include "scheduler/Directives.h"
+
+namespace {
+
+using namespace AgentUnix;
+using Check::Status;
+
+const std::string current = R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 zrk-filter")";
+const std::string older = R"(*cupsFilter2: "application/pdf application/vnd.cups-zrk 0 zrk-filter")";
+const std::string raw = R"(*cupsFilter2: "application/vnd.cups-raw application/vnd.cups-zrk -1 zrk-filter")";
+const std::string header = "*PPD-Adobe: \"4.3\"\n*NickName: \"ZRK Print Agent Queue\"\n";
+
+struct PpdRow {
+  const char* name;
+  std::string ppd;
+  PpdDriver::Kind kind;
+  bool rawJobsToo;
+};
+void PrintTo(const PpdRow& row, std::ostream* out) { *out << row.name; }
+
+class PpdDrivers : public ::testing::TestWithParam<PpdRow> {};
+
+TEST_P(PpdDrivers, AreToldByTheirFilterLines) {
+  const PpdDriver::Driver driver = PpdDriver::Of(GetParam().ppd);
+  EXPECT_EQ(driver.kind, GetParam().kind);
+  EXPECT_EQ(driver.rawJobsToo, GetParam().rawJobsToo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ppds, PpdDrivers,
+    ::testing::Values(
+        PpdRow{"Current", header + current + "\n", PpdDriver::Kind::Current, false},
+        PpdRow{"CurrentWithRawJobs", header + current + "\n" + raw + "\n", PpdDriver::Kind::Current, true},
+        PpdRow{"RawLineFirst", header + raw + "\n" + current + "\n", PpdDriver::Kind::Current, true},
+        PpdRow{"Older", header + older + "\n", PpdDriver::Kind::Older, false},
+        // A queue given the new line beside the old one takes the prepared PDF.
+        PpdRow{"OlderAndCurrent", header + older + "\n" + current + "\n", PpdDriver::Kind::Current, false},
+        PpdRow{"WindowsLineEnds", header + current + "\r\n", PpdDriver::Kind::Current, false},
+        PpdRow{"OtherSpacing", "*cupsFilter2: \"application/vnd.cups-pdf   application/vnd.cups-zrk 0   zrk-filter\"\n",
+               PpdDriver::Kind::Current, false},
+        PpdRow{"FilterByItsPath",
+               R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 /usr/lib/cups/filter/zrk-filter")",
+               PpdDriver::Kind::Current, false},
+        PpdRow{"AnotherProgramOfASimilarName",
+               R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 not-zrk-filter")",
+               PpdDriver::Kind::WithoutFilter, false},
+        PpdRow{"OldStyleFilterLine", R"(*cupsFilter: "application/vnd.cups-pdf 0 zrk-filter")",
+               PpdDriver::Kind::OtherLine, false},
+        PpdRow{"RawJobsAlone", header + raw + "\n", PpdDriver::Kind::OtherLine, true},
+        PpdRow{"CommentedOut", "*% " + current + "\n", PpdDriver::Kind::WithoutFilter, false},
+        PpdRow{"AnotherDriver", header + R"(*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -")",
+               PpdDriver::Kind::WithoutFilter, false},
+        PpdRow{"Empty", "", PpdDriver::Kind::WithoutFilter, false}),
+    ZrkTest::RowName());
+
+TEST(PpdDriver, TheShippedModelsAreCurrent) {
+  const std::string shipped = ZrkTest::ReadFile(ZRK_SOURCE_DIR "/filter/zrk-print-agent.ppd");
+  EXPECT_EQ(PpdDriver::Of(shipped).kind, PpdDriver::Kind::Current);
+  const PpdDriver::Driver rawModel = PpdDriver::Of(ZrkTest::ReadFile(ZRK_RAW_JOBS_PPD_PATH));
+  EXPECT_EQ(rawModel.kind, PpdDriver::Kind::Current);
+  EXPECT_TRUE(rawModel.rawJobsToo);
+}
+
+struct LevelRow {
+  const char* name;
+  const char* level;
+  Status status;
+};
+void PrintTo(const LevelRow& row, std::ostream* out) { *out << row.name; }
+
+class LogLevels : public ::testing::TestWithParam<LevelRow> {};
+
+TEST_P(LogLevels, KeepTheWarningLinesDownToWarn) {
+  EXPECT_EQ(LogLevelCheck::OfLevel(GetParam().level, "LogLevel").status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LogLevels,
+    ::testing::Values(LevelRow{"Debug2", "debug2", Status::Ok}, LevelRow{"Debug", "debug", Status::Ok},
+                      LevelRow{"Info", "info", Status::Ok}, LevelRow{"Notice", "notice", Status::Ok},
+                      LevelRow{"Warn", "warn", Status::Ok}, LevelRow{"WarnInCapitals", "WARN", Status::Ok},
+                      LevelRow{"Error", "error", Status::Warning}, LevelRow{"Crit", "crit", Status::Warning},
+                      LevelRow{"Alert", "alert", Status::Warning}, LevelRow{"Emerg", "emerg", Status::Warning},
+                      LevelRow{"None", "none", Status::Warning}, LevelRow{"Unknown", "verbose", Status::Warning},
+                      LevelRow{"WarnAsAPrefix", "warning", Status::Warning}),
+    ZrkTest::RowName());
+
+struct DirectiveRow {
+  const char* name;
+  std::string text;
+  std::optional<std::string> value;
+};
+void PrintTo(const DirectiveRow& row, std::ostream* out) { *out << row.name; }
+
+class LastDirectives : public ::testing::TestWithParam<DirectiveRow> {};
+
+TEST_P(LastDirectives, AreTakenAsTheSchedulerTakesThem) {
+  EXPECT_EQ(Directives::LastValue(GetParam().text, "LogLevel"), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LastDirectives,
+    ::testing::Values(DirectiveRow{"One", "LogLevel warn\n", "warn"},
+                      DirectiveRow{"TheLastCounts", "LogLevel debug\nMaxLogSize 0\nLogLevel error\n", "error"},
+                      DirectiveRow{"DirectiveInAnyCase", "loglevel info\n", "info"},
+                      DirectiveRow{"IndentedWithBlanksAfter", "  LogLevel\tnotice  \r\n", "notice"},
+                      DirectiveRow{"CommentedOut", "#LogLevel debug\n# LogLevel debug\n", std::nullopt},
+                      DirectiveRow{"LongerDirective", "LogLevelX debug\n", std::nullopt},
+                      DirectiveRow{"NoLineEndAtTheEnd", "Browsing No\nLogLevel crit", "crit"},
+                      DirectiveRow{"None", "Browsing No\n", std::nullopt}),
+    ZrkTest::RowName());
+
+struct VerdictRow {
+  const char* name;
+  std::vector<Status> statuses;
+  Status overall;
+  int exitStatus;
+};
+void PrintTo(const VerdictRow& row, std::ostream* out) { *out << row.name; }
+
+class Verdicts : public ::testing::TestWithParam<VerdictRow> {};
+
+TEST_P(Verdicts, FollowTheMonitoringPluginsPrecedence) {
+  Check::Findings findings;
+  for (const Status status : GetParam().statuses)
+    findings.push_back({"c" + std::to_string(findings.size()), status, "x", ""});
+  EXPECT_EQ(Verdict::Overall(findings), GetParam().overall);
+  EXPECT_EQ(Verdict::ExitStatus(Verdict::Overall(findings)), GetParam().exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Findings, Verdicts,
+    ::testing::Values(
+        VerdictRow{"AllOk", {Status::Ok, Status::Ok}, Status::Ok, 0},
+        VerdictRow{"OneWarning", {Status::Ok, Status::Warning, Status::Ok}, Status::Warning, 1},
+        VerdictRow{"UnknownOverWarning", {Status::Warning, Status::Unknown}, Status::Unknown, 3},
+        VerdictRow{"CriticalOverUnknown", {Status::Unknown, Status::Critical, Status::Warning}, Status::Critical, 2},
+        VerdictRow{"CriticalFirst", {Status::Critical, Status::Unknown}, Status::Critical, 2},
+        VerdictRow{"CriticalLast", {Status::Ok, Status::Warning, Status::Critical}, Status::Critical, 2}),
+    ZrkTest::RowName());
+
+TEST(Summary, NamesTheChecksOfEachStatusWeightiestFirst) {
+  const Check::Findings findings{{"a", Status::Warning, "x", "y"},
+                                 {"b", Status::Ok, "x", ""},
+                                 {"c", Status::Critical, "x", "y"},
+                                 {"d", Status::Warning, "x", "y"},
+                                 {"e", Status::Unknown, "x", "y"}};
+  EXPECT_EQ(Verdict::Summary(findings),
+            "zrk-print-agent-check CRITICAL: 1 CRITICAL (c), 1 UNKNOWN (e), 2 WARNING (a, d), 1 OK");
+  EXPECT_EQ(Verdict::Summary({{"a", Status::Ok, "x", ""}}), "zrk-print-agent-check OK: all 1 checks OK");
+}
+
+TEST(TextReport, PutsTheRemedyAfterWhatWasFoundAndNoApostrophe) {
+  EXPECT_EQ(TextReport::Line({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
+            "WARNING queue O\u2019Brien: message: it\u2019s out; cupsenable O\u2019Brien");
+  EXPECT_EQ(TextReport::Line({"spool", Status::Ok, "fine", ""}), "OK spool: fine");
+}
+
+TEST(JsonReport, QuotesEveryCharacterThatJsonMust) {
+  EXPECT_EQ(JsonReport::Quoted("plain"), "\"plain\"");
+  EXPECT_EQ(JsonReport::Quoted("say \"x\" \\ y"), R"("say \"x\" \\ y")");
+  EXPECT_EQ(JsonReport::Quoted(std::string("tab\tnew\nnul") + '\0' + "\x1f"), R"("tab\u0009new\u000anul\u0000\u001f")");
+  EXPECT_EQ(JsonReport::Quoted("caf\u00e9"), "\"caf\u00e9\"") << "UTF-8 stays as it is";
+}
+
+TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {
+  const Check::Findings findings{{"scheduler", Status::Ok, "answers", ""},
+                                 {"queue O'Brien", Status::Warning, "a \"quoted\" word", "cupsenable x"}};
+  EXPECT_EQ(JsonReport::Of(findings),
+            "{\"status\":\"WARNING\",\"exit_status\":1,\"summary\":\"zrk-print-agent-check WARNING: 1 WARNING (queue "
+            "O\u2019Brien), 1 OK\",\"checks\":[\n"
+            "{\"name\":\"scheduler\",\"status\":\"OK\",\"found\":\"answers\",\"what_to_do\":\"\"},\n"
+            "{\"name\":\"queue O\u2019Brien\",\"status\":\"WARNING\",\"found\":\"a \\\"quoted\\\" "
+            "word\",\"what_to_do\":\"cupsenable x\"}\n"
+            "]}\n");
+}
+
+struct AgeRow {
+  const char* name;
+  long seconds;
+  const char* text;
+};
+void PrintTo(const AgeRow& row, std::ostream* out) { *out << row.name; }
+
+class Ages : public ::testing::TestWithParam<AgeRow> {};
+
+TEST_P(Ages, AreToldInTheLargestUnitThatCountsTwo) { EXPECT_EQ(Age::Text(GetParam().seconds), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(Ages, Ages,
+                         ::testing::Values(AgeRow{"Zero", 0, "0 s"}, AgeRow{"AheadOfTheClock", -30, "0 s"},
+                                           AgeRow{"LastSeconds", 119, "119 s"}, AgeRow{"TwoMinutes", 120, "2 min"},
+                                           AgeRow{"LastMinutes", 7199, "119 min"}, AgeRow{"TwoHours", 7200, "2 h"},
+                                           AgeRow{"LastHours", 172799, "47 h"}, AgeRow{"TwoDays", 172800, "2 d"},
+                                           AgeRow{"AYear", 365L * 86400, "365 d"}),
+                         ZrkTest::RowName());
+
+struct TableRow {
+  const char* name;
+  std::string line;
+  bool reached;
+  unsigned long inode;
+};
+void PrintTo(const TableRow& row, std::ostream* out) { *out << row.name; }
+
+class SocketTables : public ::testing::TestWithParam<TableRow> {};
+
+TEST_P(SocketTables, TellTheListenersThatTakeTheLoopbackPort) {
+  unsigned long inode = 0;
+  EXPECT_EQ(PortOwner::IsLoopbackListener(GetParam().line, 56564, inode), GetParam().reached);
+  if (GetParam().reached) {
+    EXPECT_EQ(inode, GetParam().inode);
+  }
+}
+
+// 56564 is DCF4; 0A is a listening socket, 01 an established connection.
+const std::string tail = " 00000000:00000000 00:00000000 00000000     0        0 4711 1 0000000000000000 100 0 0 10 0";
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SocketTables,
+    ::testing::Values(
+        TableRow{"Loopback", "   0: 0100007F:DCF4 00000000:0000 0A" + tail, true, 4711},
+        TableRow{"EveryIpv4Address", "   1: 00000000:DCF4 00000000:0000 0A" + tail, true, 4711},
+        TableRow{"EveryAddress",
+                 "   0: 00000000000000000000000000000000:DCF4 00000000000000000000000000000000:0000 0A" + tail, true,
+                 4711},
+        TableRow{"LoopbackMappedToIpv6",
+                 "   0: 0000000000000000FFFF00000100007F:DCF4 00000000000000000000000000000000:0000 0A" + tail, true,
+                 4711},
+        TableRow{"Ipv6Loopback",
+                 "   0: 00000000000000000000000001000000:DCF4 00000000000000000000000000000000:0000 0A" + tail, false,
+                 0},
+        TableRow{"AnotherLoopbackAddress", "   0: 0200007F:DCF4 00000000:0000 0A" + tail, false, 0},
+        TableRow{"AnotherPort", "   0: 0100007F:DCF5 00000000:0000 0A" + tail, false, 0},
+        TableRow{"AConnectionNotAListener", "   0: 0100007F:DCF4 0100007F:9C40 01" + tail, false, 0},
+        TableRow{"TheHeader",
+                 "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode",
+                 false, 0},
+        TableRow{"CutShort", "   0: 0100007F:DCF4 00000000:0000 0A", false, 0}),
+    ZrkTest::RowName());
+
+struct CommandLine {
+  const char* name;
+  std::vector<const char*> arguments;
+  bool taken;
+  bool json;
+};
+void PrintTo(const CommandLine& row, std::ostream* out) { *out << row.name; }
+
+class CommandLines : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(CommandLines, AreTakenOrRefused) {
+  std::vector<const char*> argv{"zrk-print-agent-check"};
+  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto chosen = Options::Parse(static_cast<int>(argv.size()), argv.data());
+  ASSERT_EQ(chosen.has_value(), GetParam().taken);
+  if (chosen) {
+    EXPECT_EQ(chosen->json, GetParam().json);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLines,
+                         ::testing::Values(CommandLine{"None", {}, true, false},
+                                           CommandLine{"Json", {"--json"}, true, true},
+                                           CommandLine{"JsonTwice", {"--json", "--json"}, false, false},
+                                           CommandLine{"Other", {"-v"}, false, false},
+                                           CommandLine{"JsonAndOther", {"--json", "now"}, false, false},
+                                           CommandLine{"Empty", {""}, false, false}),
+                         ZrkTest::RowName());
+
+}  // namespace
