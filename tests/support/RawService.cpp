@@ -188,7 +188,8 @@ UnacceptingService::UnacceptingService(const UnixSocket& socket) : listener_(Lis
 void UnacceptingService::FillQueue(const sockaddr_storage& address, socklen_t length) {
   for (int i = 0; i < 3; ++i) {
     const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
+    // Non-blocking: the attempts that do not fit the queue stay in progress, which is the point.
+    static_cast<void>(connect(fd, reinterpret_cast<const sockaddr*>(&address), length));
     queued_.push_back(fd);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
