@@ -20,7 +20,7 @@ class BoundedClient final : public httplib::ClientImpl {
   // Connecting, sending and reading together end at the deadline, counted from here.
   BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds, std::time_t deadlineSeconds);
 
-  // The bound the last answer broke, or AnswerBound::None.
+  // The bound the last answer broke, or AnswerMeter::Bound::None.
   AnswerMeter::Bound Breach() const { return breach_; }
   // How reading and writing the last exchange ended.
   const ReadingSeen& Seen() const { return seen_; }

@@ -4,14 +4,15 @@
 
 #include "common/CupsJob.h"
 
-// The JSON documents in which the service receives a job. Every value is a JSON string,
+// The JSON documents that describe a job to the service. Every value is a JSON string,
 // members keep a fixed order, and the text ends with one line feed.
 namespace AgentUnix::Json {
 
 // The job document: twelve members taken from the record.
 std::string Serialize(const sCupsJob& job);
 
-// The job end document: the first six members under "PrintJob", then "ExitCode".
+// The job end document: the first six members under "PrintJob", then "ExitCode". Part of the
+// client's interface; no request of the programs sends it yet.
 std::string Serialize(const sCupsJob& job, int exitCode);
 
 }  // namespace AgentUnix::Json

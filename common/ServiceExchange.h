@@ -4,7 +4,8 @@
 #include <string>
 
 // One HTTP exchange with the print agent service, on a connection of its own, read within the
-// bounds of an answer (Constants::answerLineLimit, answerHeadLimit, answerSizeLimit) and within a
+// bounds of an answer (Constants::answerLineLimit, answerHeadLimit, answerHeaderLinesLimit,
+// answerSizeLimit) and within a
 // deadline for the whole exchange.
 namespace AgentUnix::IPC {
 
