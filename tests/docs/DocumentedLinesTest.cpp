@@ -1,9 +1,10 @@
-// The log lines the documents quote are the lines the programs write: every line with CUPS's
+// What the manual pages and the documents say against what the code does. Every line with CUPS's
 // prefixes ("ERROR:", "WARNING:", "INFO:") that the filter or the notifier can write is in their
-// manual pages, and every line a manual page or a Markdown document quotes, those and the
-// system's own ("[ZRK][debug] 812 ..."), is one the code writes. The code's lines are read from
-// its calls of the log functions, whose message is a format string: "{}" stands for a part that
-// differs from line to line, as an italic word or an example does in the documents.
+// manual pages; every line a manual page or a Markdown document quotes, those and the system's own
+// ("[ZRK][debug] 812 ..."), is one the code writes; and they name the version that is built. The
+// code's lines are read from its calls of the log functions, whose message is a format string:
+// "{}" stands for a part that differs from line to line, as an italic word or an example does in
+// the documents.
 #include <dirent.h>
 #include <gmock/gmock.h>
 
@@ -183,6 +184,21 @@ TEST(DocumentedLines, LinesForTheAdministratorReadTheSameInErrorLog) {
   for (const CodeLine& code : CodeLines()) {
     if (!IsCupsPrefix(code.prefix)) continue;
     EXPECT_EQ(code.format.find_first_of("'\"\\"), std::string::npos) << code.where << ": " << code.format;
+  }
+}
+
+// The manual pages and the documents name the version the package is built as.
+TEST(DocumentedVersion, IsTheVersionOfTheBuild) {
+  static const std::regex named(R"((zrk\\?-print\\?-agent\\?-cups[ _])([0-9][0-9.]*[0-9]))");
+  std::vector<std::string> documents = FilesIn("man", ".8");
+  for (const std::string& page : FilesIn("man", ".7")) documents.push_back(page);
+  documents.push_back("README.md");
+  documents.push_back("DEVELOPING.md");
+  for (const std::string& document : documents) {
+    const std::string text = ZrkTest::ReadFile(source + "/" + document);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it) {
+      EXPECT_EQ((*it)[2].str(), ZRK_VERSION) << document << " names " << (*it)[0].str();
+    }
   }
 }
 
