@@ -265,6 +265,16 @@ std::string OlderPpd() {
   return path;
 }
 
+// What a row does to the healthy server before the check runs, one step each.
+void SubscribeForSomeEventsWithALease(CheckTest&) {
+  CreateServerSubscription("zrk-notifier://", {"printer-added", "printer-deleted"}, 3600);
+}
+void GiveTheOlderPpd(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", OlderPpd()}); }
+void GiveTheRawJobsModel(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PrintServer::RawJobsPpd()}); }
+void DisableWithAMessage(CheckTest&) { Client({"cupsdisable", "-r", "the toner's out", "Office"}); }
+void RejectJobs(CheckTest&) { Client({"cupsreject", "Office"}); }
+void DeleteTheQueue(CheckTest&) { Client({"lpadmin", "-x", "Office"}); }
+
 // A job the scheduler has finished with, and a backup of it that nothing removes.
 void LeaveBackupOfEndedJob(CheckTest& test) {
   const std::string pdf = ScratchFolder() + "/report.pdf";
@@ -322,9 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               2},
         State{"SubscriptionForSomeEventsWithALease",
-              [](CheckTest&) {
-                CreateServerSubscription("zrk-notifier://", {"printer-added", "printer-deleted"}, 3600);
-              },
+              SubscribeForSomeEventsWithALease,
               "zrk-print-agent-check WARNING: 1 WARNING (subscription), 7 OK",
               {std::string("WARNING subscription: subscription 1 of root starts zrk-notifier (zrk-notifier://), but it "
                            "is for the events printer-added, printer-deleted, not all and its lease ends after 3600 s "
@@ -334,34 +342,26 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               0},
         State{"QueueWithTheOlderPpd",
-              [](CheckTest&) {
-                Client({"lpadmin", "-p", "Office", "-P", OlderPpd()});
-              },
+              GiveTheOlderPpd,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, its PPD is an older one that sends PDF to zrk-filter "
                            "past CUPS PDF processing, accepts jobs, enabled, alerts: none; ") +
                giveDriver},
               1},
         State{"QueueOfTheRawJobsModel",
-              [](CheckTest&) {
-                Client({"lpadmin", "-p", "Office", "-P", PrintServer::RawJobsPpd()});
-              },
+              GiveTheRawJobsModel,
               "zrk-print-agent-check OK: all 8 checks OK",
               {std::string("OK queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, accepts jobs, enabled, alerts: none"},
               0},
         State{"DisabledQueueWithAMessage",
-              [](CheckTest&) {
-                Client({"cupsdisable", "-r", "the toner's out", "Office"});
-              },
+              DisableWithAMessage,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", accepts jobs, disabled, alerts: paused, message: the toner\u2019s out; cupsenable Office"},
               1},
         State{"QueueThatRejectsJobs",
-              [](CheckTest&) {
-                Client({"cupsreject", "Office"});
-              },
+              RejectJobs,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", rejects jobs, enabled, alerts: none, message: Rejecting Jobs; cupsaccept Office"},
@@ -377,9 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                "lsb/usr/zrk-print-agent/zrk-print-agent.ppd"},
               1},
         State{"NoZrkQueue",
-              [](CheckTest&) {
-                Client({"lpadmin", "-x", "Office"});
-              },
+              DeleteTheQueue,
               "zrk-print-agent-check WARNING: 1 WARNING (queues), 7 OK",
               {"WARNING queues: no queue sends its jobs to zrk://, so no job is reported; make one: lpadmin -p Office "
                "-E -v zrk://office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd"},

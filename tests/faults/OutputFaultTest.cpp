@@ -150,8 +150,8 @@ TEST_P(HandOverTest, PagesAreHandedOnlyToAPipe) {
   const ProcessSpec spec = UnderStrace(job.Spec(), {"-f", "-qq", "-e", "trace=vmsplice"}, trace);
 
   std::string taken;
-  const ProcessResult result = RunWithOutputReader(
-      spec, [&](int fd) { taken = ReadAll(fd); }, output);
+  const auto read = [&](int fd) { taken = ReadAll(fd); };
+  const ProcessResult result = RunWithOutputReader(spec, read, output);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(taken == job.data) << "the job changed on its way through";
