@@ -25,23 +25,23 @@ std::string JobTarget(const char* api, const std::string& jobId) {
   return fmt::format("{}?jobId={}", api, EncodeQueryComponent(jobId));
 }
 
-ServiceRequest Get(std::string target, bool readBody) {
+// A request within the bounds of every call but the job's report, which waits longer.
+ServiceRequest Request(const char* method, std::string target) {
   ServiceRequest request;
+  request.method = method;
   request.target = std::move(target);
   request.readTimeoutSeconds = Constants::serviceReadTimeoutSeconds;
   request.deadlineSeconds = Constants::serviceDeadlineSeconds;
+  return request;
+}
+
+ServiceRequest Get(std::string target, bool readBody) {
+  ServiceRequest request = Request("GET", std::move(target));
   request.readBody = readBody;
   return request;
 }
 
-ServiceRequest Post(std::string target) {
-  ServiceRequest request;
-  request.method = "POST";
-  request.target = std::move(target);
-  request.readTimeoutSeconds = Constants::serviceReadTimeoutSeconds;
-  request.deadlineSeconds = Constants::serviceDeadlineSeconds;
-  return request;
-}
+ServiceRequest Post(std::string target) { return Request("POST", std::move(target)); }
 
 ServiceRequest PostDocument(const char* api, std::string document) {
   ServiceRequest request = Post(api);

@@ -96,7 +96,7 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job) {
     case JobOutcome::Road::PassOnUndecided:
       TellQuietly([&] {
         Log::CupsWarning("{} is printed without a decision of the service: {}", job.name, outcome.failure);
-        QueueAlert::ServiceUnreachable();
+        if (outcome.serviceUnreachable) QueueAlert::ServiceUnreachable();
       });
       return;
     case JobOutcome::Road::PassOnUnreported:

@@ -3,12 +3,9 @@
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -17,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/ConnectAttempt.h"
 #include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::LocalScheduler {
@@ -62,23 +60,10 @@ Place PortPlace(int family, const char* host, int port) {
   return place;
 }
 
-// A connection attempt that waits no longer than the time given; the connection made is closed
-// again, the caller's library makes its own.
+// What the place did with an attempt to connect.
 Attempt TryConnect(const Place& place, int milliseconds) {
-  const int fd = socket(place.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Attempt::Silent;
-  int result = connect(fd, reinterpret_cast<const sockaddr*>(&place.address), place.length);
-  int error = result == 0 ? 0 : errno;
-  if (error == EINPROGRESS) {
-    pollfd ready{fd, POLLOUT, 0};
-    int count = 0;
-    do {
-      count = poll(&ready, 1, milliseconds);
-    } while (count < 0 && errno == EINTR);
-    socklen_t size = sizeof error;
-    error = count <= 0 ? ETIMEDOUT : (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 ? error : errno);
-  }
-  close(fd);
+  const int error =
+      ConnectAttempt::ErrorOf(reinterpret_cast<const sockaddr*>(&place.address), place.length, milliseconds);
   if (error == 0) return Attempt::Connected;
   // No such socket, or one nobody listens on; also no local address of that kind at all.
   if (error == ECONNREFUSED || error == ENOENT || error == EADDRNOTAVAIL || error == EAFNOSUPPORT ||

@@ -122,6 +122,13 @@ class CheckTest : public ::testing::Test {
     Set("listener-pid", std::to_string(listener_->Pid()));
   }
 
+  // Holds the service's port with a full queue of connections, in place of the stand-in: an
+  // attempt to connect is neither taken nor refused.
+  void HoldPortTakingNoConnection() {
+    Server().agent.Stop();
+    unaccepting_.emplace();
+  }
+
  protected:
   // A scheduler that cannot run its notifier when it stops retries it until it is killed: the
   // programs get their owner and modes back before it stops.
@@ -216,6 +223,7 @@ class CheckTest : public ::testing::Test {
 
   std::unique_ptr<PrintServer> server_;
   std::unique_ptr<Child> listener_;
+  std::optional<UnacceptingService> unaccepting_;
   std::map<std::string, std::string> values_;
 };
 
@@ -390,6 +398,12 @@ INSTANTIATE_TEST_SUITE_P(
               [](CheckTest& test) { test.Server().agent.Stop(); },
               "zrk-print-agent-check WARNING: 1 WARNING (service), 7 OK",
               {serviceDown},
+              1},
+        State{"ServicePortTakesNoConnection",
+              [](CheckTest& test) { test.HoldPortTakingNoConnection(); },
+              "zrk-print-agent-check WARNING: 1 WARNING (service), 7 OK",
+              {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so jobs print unreported; see what "
+               "holds the port, as root: ss -ltnp sport = :56564"},
               1},
         State{"QueueAlertedByAJobThatCouldNotReachTheService",
               PrintWithoutService,

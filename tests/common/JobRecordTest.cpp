@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArgumentVector.h"
 #include "RowName.h"
 
 #include "common/CupsJob.h"
@@ -15,22 +16,7 @@
 namespace {
 
 using AgentUnix::sCupsJob;
-
-// An argument vector as CUPS hands it to the filter; a missing entry is a null pointer.
-class ArgumentVector {
- public:
-  explicit ArgumentVector(std::vector<std::optional<std::string>> arguments) : texts_(std::move(arguments)) {
-    for (auto& text : texts_) {
-      pointers_.push_back(text ? text->data() : nullptr);
-    }
-    pointers_.push_back(nullptr);
-  }
-  char** get() { return pointers_.data(); }
-
- private:
-  std::vector<std::optional<std::string>> texts_;
-  std::vector<char*> pointers_;
-};
+using ZrkTest::ArgumentVector;
 
 ArgumentVector FilterArguments(const char* copies, const char* options = "media=A4") {
   return ArgumentVector({"zrk-filter", "42", "alice", "Report", copies, options});

@@ -8,6 +8,8 @@
 #include <sys/mount.h>
 
 #include <chrono>
+#include <cstddef>
+#include <string>
 #include <thread>
 
 #include "AdministratorView.h"
@@ -27,6 +29,15 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
+
+// Once the service has the job's report (the queue's reports-th) and the filter has gone on
+// to its wait, the queue and the job both say the message.
+void ExpectQueueAndJobToSayOnceReported(PrintServer& server, int job, std::size_t reports, const std::string& message) {
+  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, reports, 20s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), message);
+  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), message);
+}
 
 TEST_F(AdministratorViewTest, JobThatCannotReachTheServiceIsToldAndTheQueueAlertedUntilOneDoes) {
   server.agent.Stop();
@@ -114,22 +125,16 @@ TEST_F(AdministratorViewTest, WaitsShowAsTheQueueAndJobMessage) {
   late.delay = 3s;
   server.agent.SetAnswer(cupsJobApi, late);
   const int goesOn = server.Print("Office", pdfFile);
-  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 1, 20s));
-  std::this_thread::sleep_for(1s);
   const std::string waiting = "Job " + std::to_string(goesOn) + " on Office is waiting for the print agent to decide";
-  EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), waiting);
-  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(goesOn), waiting);
+  ASSERT_NO_FATAL_FAILURE(ExpectQueueAndJobToSayOnceReported(server, goesOn, 1, waiting));
   EXPECT_THAT(QueueAsLpstatShowsIt(), HasSubstr("\n\t" + waiting + "\n"));
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(goesOn), "completed");
   EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), "");
 
   server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})"));
   const int heldBack = server.Print("Office", pdfFile);
-  ASSERT_TRUE(server.agent.WaitForRequests(cupsJobApi, 2, 20s));
-  std::this_thread::sleep_for(1s);
   const std::string held = "Job " + std::to_string(heldBack) + " on Office is held back by the print agent";
-  EXPECT_EQ(CupsScheduler::PrinterStateMessage("Office"), held);
-  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(heldBack), held);
+  ASSERT_NO_FATAL_FAILURE(ExpectQueueAndJobToSayOnceReported(server, heldBack, 2, held));
   ASSERT_EQ(CupsScheduler::Client({"cancel", std::to_string(heldBack)}).exitStatus, 0);
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(heldBack), "canceled");
   EXPECT_THAT(Told(), IsEmpty()) << "a wait is no failure";

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "ArgumentVector.h"
 
 #include "common/CupsJob.h"
 #include "filter/JobInvocation.h"
@@ -14,23 +15,9 @@ namespace {
 
 using AgentUnix::JobInvocation;
 using AgentUnix::sCupsJob;
+using ZrkTest::ArgumentVector;
 
-// The argument vector as main receives it: the texts and the closing null.
-class Arguments {
- public:
-  explicit Arguments(std::vector<std::string> texts) : texts_(std::move(texts)) {
-    for (auto& text : texts_) pointers_.push_back(text.data());
-    pointers_.push_back(nullptr);
-  }
-  char** get() { return pointers_.data(); }
-  std::string& operator[](std::size_t index) { return texts_[index]; }
-
- private:
-  std::vector<std::string> texts_;
-  std::vector<char*> pointers_;
-};
-
-Arguments SixArguments() { return Arguments({"Office", "42", "alice", "Report", "2", "media=A4"}); }
+ArgumentVector SixArguments() { return ArgumentVector({"Office", "42", "alice", "Report", "2", "media=A4"}); }
 
 // The variables the filter reads, set for one test and cleared after it.
 class Environment {
@@ -45,12 +32,12 @@ class Environment {
   }
 };
 
-TEST(JobInvocation, ReadsTheArgumentsAndTheEnvironmentOnce) {
+TEST(JobInvocation, ReadsTheArgumentVectorAndTheEnvironmentOnce) {
   Environment environment;
   Environment::Set("PRINTER", "Office");
   Environment::Set("DEVICE_URI", "zrk://office");
   Environment::Set("PRINTER_STATE_REASONS", "none");
-  Arguments argv = SixArguments();
+  ArgumentVector argv = SixArguments();
 
   const JobInvocation job = JobInvocation::Read(argv.get());
   argv[1] = "99";
@@ -73,16 +60,16 @@ TEST(JobInvocation, ReadsTheArgumentsAndTheEnvironmentOnce) {
 
 TEST(JobInvocation, NamesTheInputFileOnlyWhenCupsDoes) {
   Environment environment;
-  Arguments seven({"Office", "42", "alice", "Report", "1", "", "/var/spool/cups/d00042-001"});
+  ArgumentVector seven({"Office", "42", "alice", "Report", "1", "", "/var/spool/cups/d00042-001"});
   EXPECT_EQ(JobInvocation::Read(seven.get()).inputFile, "/var/spool/cups/d00042-001");
-  Arguments six = SixArguments();
+  ArgumentVector six = SixArguments();
   EXPECT_EQ(JobInvocation::Read(six.get()).inputFile, std::nullopt);
 }
 
 // An unset queue is not an empty one: the record cannot be built, and the job is named alone.
 TEST(JobInvocation, TellsAnUnsetQueueFromAnEmptyOne) {
   Environment environment;
-  Arguments argv = SixArguments();
+  ArgumentVector argv = SixArguments();
   const JobInvocation unset = JobInvocation::Read(argv.get());
   EXPECT_EQ(unset.printer, std::nullopt);
   EXPECT_EQ(unset.name, "Job 42");
