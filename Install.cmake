@@ -51,7 +51,7 @@ install(TARGETS zrk-ipp-tools LIBRARY DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMIS
 install(TARGETS zrk-cancel-notifier-subscriptions
   DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
 install(TARGETS zrk-print-agent-check DESTINATION "${CMAKE_INSTALL_SBINDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
-install(FILES filter/zrk-print-agent.ppd "${ZRK_RAW_JOBS_PPD}" DESTINATION "${ZRK_PPD_DIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
+install(FILES filter/zrk-print-agent.ppd "${ZRK_RAW_JOBS_PPD}" "${ZRK_STRICT_PPD}" DESTINATION "${ZRK_PPD_DIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
 
 # The manual pages: the administrator's overview, and one for each program.
 install(FILES man/zrk-print-agent.7 DESTINATION "${CMAKE_INSTALL_MANDIR}/man7" PERMISSIONS ${ZRK_FILE_PERMISSIONS})

@@ -16,10 +16,6 @@ inline constexpr unsigned checkDeadlineSeconds = 45;
 // How long the TCP connect to the print agent service may take.
 inline constexpr int serviceConnectMilliseconds = 2000;
 
-// The scheduler's configuration files.
-inline const char* cupsFilesConfPath = "/etc/cups/cups-files.conf";
-inline const char* cupsdConfPath = "/etc/cups/cupsd.conf";
-
 // The scheduler's level when cupsd.conf names none.
 inline const char* cupsDefaultLogLevel = "warn";
 

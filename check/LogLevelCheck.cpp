@@ -4,6 +4,7 @@
 #include "check/CupsConfig.h"
 #include "check/Remedies.h"
 #include "scheduler/Directives.h"
+#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::LogLevelCheck {
 namespace {

@@ -10,6 +10,7 @@
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
 #include "check/Names.h"
+#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::ProgramsCheck {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "common/Constants.h"
 #include "common/JobDecision.h"
 #include "common/Json.h"
@@ -43,6 +45,14 @@ ServiceRequest Get(std::string target, bool readBody) {
 
 ServiceRequest Post(std::string target) { return Request("POST", std::move(target)); }
 
+ServiceRequest AtMost(ServiceRequest request, std::time_t atMostSeconds) {
+  if (atMostSeconds > 0) {
+    request.readTimeoutSeconds = std::min(request.readTimeoutSeconds, atMostSeconds);
+    request.deadlineSeconds = std::min(request.deadlineSeconds, atMostSeconds);
+  }
+  return request;
+}
+
 ServiceRequest PostDocument(const char* api, std::string document) {
   ServiceRequest request = Post(api);
   request.body = std::move(document);
@@ -54,10 +64,10 @@ ServiceRequest PostDocument(const char* api, std::string document) {
 
 std::string CallErrorText(const char* call, int errorCode) { return fmt::format("{} error: {}", call, errorCode); }
 
-KnownJobAnswer AskBillingExists(const std::string& jobId) {
+KnownJobAnswer AskBillingExists(const std::string& jobId, std::time_t atMostSeconds) {
   const std::string target = JobTarget(Constants::billingExistsApi, jobId);
   Log::Debug(" GET {}", target);
-  const ExchangeResult result = Exchange(Get(target, false));
+  const ExchangeResult result = Exchange(AtMost(Get(target, false), atMostSeconds));
   switch (result.kind) {
     case ExchangeResult::Kind::NoAnswer:
       return {KnownJobAnswer::Kind::NoAnswer, result.errorCode, DescribeFailure(result)};
@@ -87,13 +97,13 @@ std::string BackendAction(const std::string& jobId) {
   return std::move(result.body);
 }
 
-JobReportAnswer ReportCupsJob(const sCupsJob& job) {
+JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds) {
   ServiceRequest request = PostDocument(Constants::cupsJobApi, Json::Serialize(job));
   request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
   request.deadlineSeconds = Constants::cupsJobDeadlineSeconds;
   request.readBody = true;
   Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
-  const ExchangeResult result = Exchange(request);
+  const ExchangeResult result = Exchange(AtMost(std::move(request), atMostSeconds));
   switch (result.kind) {
     case ExchangeResult::Kind::NoAnswer:
       Log::Error(" CupsJob error: {}", result.errorCode);

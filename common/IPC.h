@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -33,7 +34,9 @@ struct KnownJobAnswer {
   int errorCode = 0;    // for NoAnswer: the HTTP library's error code
   std::string failure;  // for BeyondBounds and NoAnswer: what went wrong, in the administrator's words
 };
-KnownJobAnswer AskBillingExists(const std::string& jobId);
+// atMostSeconds, when not 0, shortens the call's read timeout and deadline to that many seconds:
+// a job that may wait only so long gives up on the exchange in time.
+KnownJobAnswer AskBillingExists(const std::string& jobId, std::time_t atMostSeconds = 0);
 
 // True when the service already accounts for the job, false for any other answer. Throws
 // ServiceCallError when no answer comes.
@@ -57,7 +60,7 @@ struct JobReportAnswer {
   // and no answer at all let it go on.
   bool HoldsJobBack() const { return decision == Decision::HoldBack || decision == Decision::Unreadable; }
 };
-JobReportAnswer ReportCupsJob(const sCupsJob& job);
+JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds = 0);
 
 // Reports the job: true when it is to be held back, false when it is to go on.
 bool CupsJob(const sCupsJob& job);

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 // How the programs and the library meet signals.
@@ -20,10 +21,12 @@ inline void IgnoreBrokenPipes() {
 }
 
 // Sleeps the whole span even when signals that do not end the process interrupt it.
-inline void SleepFully(std::time_t seconds) {
-  timespec remaining{seconds, 0};
+inline void SleepFully(std::chrono::nanoseconds span) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);
+  timespec remaining{static_cast<std::time_t>(seconds.count()), static_cast<long>((span - seconds).count())};
   while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
 }
+inline void SleepFully(std::time_t seconds) { SleepFully(std::chrono::seconds(seconds)); }
 
 }  // namespace AgentUnix::Signals

@@ -23,6 +23,7 @@ std::string NameOf(const std::string& jobId, const std::optional<std::string>& q
 
 JobInvocation JobInvocation::Read(char** argv) {
   JobInvocation job;
+  job.invokedAt = std::chrono::steady_clock::now();
   job.jobId = TextOf(argv[1]);
   job.user = TextOf(argv[2]);
   job.title = TextOf(argv[3]);
@@ -32,6 +33,7 @@ JobInvocation JobInvocation::Read(char** argv) {
   job.printer = Optional(std::getenv("PRINTER"));
   job.deviceUri = TextOf(std::getenv("DEVICE_URI"));
   job.printerStateReasons = TextOf(std::getenv("PRINTER_STATE_REASONS"));
+  job.ppd = Optional(std::getenv("PPD"));
   job.name = NameOf(job.jobId, job.printer);
   return job;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,7 @@ namespace AgentUnix {
 
 // One job as CUPS hands it to the filter, read once at the entry:
 //   zrk-filter job-id user title copies options [file]
-// with DEVICE_URI, PRINTER and PRINTER_STATE_REASONS in the environment. Everything below the
+// with DEVICE_URI, PRINTER, PRINTER_STATE_REASONS and PPD in the environment. Everything below the
 // entry takes what it needs of the job's invocation from here, never from argv or the environment.
 struct JobInvocation {
   std::string jobId;
@@ -21,6 +22,10 @@ struct JobInvocation {
   std::optional<std::string> printer;    // the queue; unset is not the same as empty
   std::string deviceUri;                 // unset counts as empty: no printer of the agent's
   std::string printerStateReasons;       // the queue's reasons as the job started, "a,b" or "none"
+  std::optional<std::string> ppd;        // the queue's PPD, which the scheduler names for a PPD queue
+  // When the filter read it: the scheduler starts every filter of the chain as the job's processing
+  // starts, so this is when the scheduler began to count the job's time.
+  std::chrono::steady_clock::time_point invokedAt;
   // How the administrator's lines name the job: "Job 42 on Office", or "Job 42" without a queue.
   std::string name;
 

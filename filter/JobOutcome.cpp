@@ -36,6 +36,15 @@ void WaitUntilStandardErrorIsRead() {
   }
 }
 
+// Ends the filter with status 1, which the scheduler takes for a failed filter: the job stops
+// (processing-stopped) and keeps its files until someone restarts or cancels it. The scheduler
+// makes "Filter failed" the job's status when it sees the filter end before it has read an error
+// line of the filter's: the line must be read first.
+[[noreturn]] void EndAsFailedFilter() {
+  WaitUntilStandardErrorIsRead();
+  std::exit(1);
+}
+
 // A held-back job is not passed on. CUPS is expected to stop the filter during the wait (it
 // cancels the job); if it does not, the job ends as a failed filter. Signals that interrupt the
 // wait without ending the process do not shorten it.
@@ -49,10 +58,60 @@ void WaitUntilStandardErrorIsRead() {
                    backup.empty() ? std::string("it has no backup")
                                   : fmt::format("its backup stays at {} until CUPS starts again", backup));
   });
-  // The scheduler makes "Filter failed" the job's status when it sees the filter end before it has
-  // read an error line of the filter's: the line must be read first.
-  WaitUntilStandardErrorIsRead();
-  std::exit(1);
+  EndAsFailedFilter();
+}
+
+// A strict queue's job that does not print. The error line becomes the job's status, which lpstat
+// and zrk-print-agent-check show.
+[[noreturn]] void StopUnprinted(const JobOutcome& outcome, const JobInvocation& job, const ServiceWait& wait) {
+  TellQuietly([&] {
+    switch (outcome.stopReason) {
+      case JobOutcome::StopReason::NotPdf:
+        Log::Debug(" Not a PDF, the queue accounts strictly: stopping the job");
+        Log::CupsError(
+            "{} stops unprinted: its queue accounts strictly and its data is not a PDF, which the print agent "
+            "cannot account for; print the document as a PDF file, not as raw data (lp -o raw)",
+            job.name);
+        break;
+      case JobOutcome::StopReason::Unreportable:
+        Log::CupsError("{} stops unprinted: its queue accounts strictly and the job cannot be reported: {}", job.name,
+                       outcome.failure);
+        break;
+      case JobOutcome::StopReason::TimeIsUp:
+        Log::CupsError(
+            "{} stops unprinted after waiting {} s for the print agent service, before the scheduler cancels it ({}); "
+            "restart it once the service answers: lp -i {} -H restart; the service could not be asked: {}",
+            job.name, wait.Waited().count(), wait.Limit().whence, job.jobId, wait.LastCause());
+        break;
+    }
+  });
+  EndAsFailedFilter();
+}
+
+// The first time in a stretch that the service cannot be asked: the administrator's line, the
+// user's, and the queue's alert. Every later attempt of the stretch tells nothing more.
+void TellWaitBegins(const JobInvocation& job, const ServiceWait& wait) {
+  Log::CupsWarning(
+      "{} waits since {} for the print agent service, asked again every {} s; its queue accounts strictly, so the "
+      "job prints only once the service has decided: {}",
+      job.name, wait.Since(), Constants::strictRetrySeconds, wait.LastCause());
+  if (!wait.Limit().unread.empty()) {
+    Log::CupsWarning("{} waits at most as long as {} allows", job.name, wait.Limit().whence);
+  }
+  Log::CupsInfo("{} waits for the print agent service, which cannot be asked; it prints once the service decides",
+                job.name);
+  QueueAlert::ServiceUnreachable();
+}
+
+void FollowServiceReached(const JobInvocation& job, ServiceWait& wait) {
+  if (const auto waited = wait.End()) {
+    TellQuietly([&] {
+      Log::CupsWarning("{} waits no longer: the print agent service answered after {} s", job.name, waited->count());
+    });
+    QueueAlert::ServiceReachedAgain();
+    return;
+  }
+  QueueAlert::ServiceReached(job.printerStateReasons);
 }
 
 }  // namespace
@@ -60,6 +119,19 @@ void WaitUntilStandardErrorIsRead() {
 JobOutcome JobOutcome::PassOn(BackupFile backup) {
   JobOutcome outcome;
   outcome.backup = std::move(backup);
+  return outcome;
+}
+
+JobOutcome JobOutcome::Known() {
+  JobOutcome outcome;
+  outcome.serviceReached = true;
+  return outcome;
+}
+
+JobOutcome JobOutcome::ToReport() {
+  JobOutcome outcome;
+  outcome.road = Road::Report;
+  outcome.serviceReached = true;
   return outcome;
 }
 
@@ -89,9 +161,35 @@ JobOutcome JobOutcome::HoldBack(BackupFile backup, std::string failure) {
   return outcome;
 }
 
-void FollowOutcome(JobOutcome outcome, const JobInvocation& job) {
+JobOutcome JobOutcome::Stop(StopReason reason, std::string failure) {
+  JobOutcome outcome;
+  outcome.road = Road::Stop;
+  outcome.stopReason = reason;
+  outcome.failure = std::move(failure);
+  return outcome;
+}
+
+JobOutcome JobOutcome::WaitForService(std::string failure) {
+  JobOutcome outcome;
+  outcome.road = Road::WaitForService;
+  outcome.failure = std::move(failure);
+  return outcome;
+}
+
+void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wait) {
+  if (outcome.serviceReached) {
+    FollowServiceReached(job, wait);
+  }
   switch (outcome.road) {
     case JobOutcome::Road::PassOn:
+    case JobOutcome::Road::Report:
+      return;
+    case JobOutcome::Road::WaitForService:
+      if (wait.Begin(std::move(outcome.failure))) {
+        TellWaitBegins(job, wait);
+      }
+      Log::Debug(" Service cannot be asked, asking again in {} s", Constants::strictRetrySeconds);
+      wait.Pause();
       return;
     case JobOutcome::Road::PassOnUndecided:
       TellQuietly([&] {
@@ -112,6 +210,8 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job) {
         TellQuietly([&] { Log::CupsError("{} is held back: {}", job.name, outcome.failure); });
       }
       WaitToBeStopped(job, outcome.backup.KeepForService());
+    case JobOutcome::Road::Stop:
+      StopUnprinted(outcome, job, wait);
   }
 }
 

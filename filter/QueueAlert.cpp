@@ -33,4 +33,6 @@ void ServiceReached(const std::string& printerStateReasons) {
   }
 }
 
+void ServiceReachedAgain() { ChangeStateReason('-'); }
+
 }  // namespace AgentUnix::QueueAlert

@@ -15,4 +15,7 @@ void ServiceUnreachable();
 // queue's reasons in PRINTER_STATE_REASONS, so a queue without the alert is told nothing.
 void ServiceReached(const std::string& printerStateReasons);
 
+// This job reached the service after it had raised the alert itself: the alert goes.
+void ServiceReachedAgain();
+
 }  // namespace AgentUnix::QueueAlert

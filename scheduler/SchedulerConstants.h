@@ -13,4 +13,10 @@ __attribute__((visibility("default"))) inline const char* zrkNotifierUrl = "zrk-
 // never the server of the client configuration, which may be another machine's.
 inline const char* cupsDomainSocketPath = "/run/cups/cups.sock";
 
+// The scheduler's configuration files.
+inline const char* cupsFilesConfPath = "/etc/cups/cups-files.conf";
+inline const char* cupsdConfPath = "/etc/cups/cupsd.conf";
+// How long the scheduler lets a job be processing when cupsd.conf sets no MaxJobTime (3 h).
+inline constexpr long cupsDefaultMaxJobTimeSeconds = 10800;
+
 }  // namespace AgentUnix::Constants

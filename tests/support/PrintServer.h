@@ -37,6 +37,8 @@ class PrintServer {
   static std::string ShippedPpd();
   // The driver's second model, which sends raw jobs through zrk-filter too.
   static std::string RawJobsPpd() { return ZRK_RAW_JOBS_PPD_PATH; }
+  // The strict accounting model: nothing of its queues prints that the service has not decided.
+  static std::string StrictPpd() { return ZRK_STRICT_PPD_PATH; }
   // The backup of the job as the service could read it while deciding, or nothing when the
   // filter did not report the job.
   std::optional<FileSnapshot> BackupDuringReport(int jobId) const;
