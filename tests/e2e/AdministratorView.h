@@ -16,8 +16,10 @@ namespace ZrkTest {
 // sees of it: error_log's lines at warning level and above, and the queue as lpstat shows it.
 class AdministratorViewTest : public PrintServerTest {
  protected:
-  AdministratorViewTest()
-      : PrintServerTest("warn"), pdfFile(Document("report.pdf", SamplePdf("seen by the administrator"))) {}
+  AdministratorViewTest() : AdministratorViewTest(CupsScheduler::Settings{"warn"}) {}
+  // A scheduler set up otherwise, at the log level of the settings.
+  explicit AdministratorViewTest(const CupsScheduler::Settings& settings)
+      : PrintServerTest(settings), pdfFile(Document("report.pdf", SamplePdf("seen by the administrator"))) {}
 
   // Every line of error_log at warning level or above that concerns a job or the notifier, as
   // "W [Job 7] ..." or "E [Notifier] ...". The scheduler's lines about itself are left out: this

@@ -74,6 +74,7 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   };
   if (!settings.listensOnItsPort) replace("Listen 127.0.0.1:631\n", "");
   replace("DirtyCleanInterval 0\n", "DirtyCleanInterval " + std::to_string(settings.dirtyCleanInterval) + "\n");
+  if (settings.maxJobTime) text += "MaxJobTime " + std::to_string(*settings.maxJobTime) + "\n";
   return text;
 }
 
@@ -353,6 +354,21 @@ std::string CupsScheduler::WaitForJobToSettle(int jobId, std::chrono::millisecon
     state = JobState(jobId);
   }
   return state;
+}
+
+bool CupsScheduler::WaitForJobState(int jobId, const std::string& state, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string seen = JobState(jobId);
+  while (seen != state) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "job " << jobId << " still " << seen << ", not " << state << ", after " << timeout.count()
+                    << " ms";
+      return false;
+    }
+    std::this_thread::sleep_for(pollInterval);
+    seen = JobState(jobId);
+  }
+  return true;
 }
 
 }  // namespace ZrkTest

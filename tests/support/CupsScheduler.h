@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class CupsScheduler {
     std::string logLevel = "debug";
     bool listensOnItsPort = true;  // 127.0.0.1:631 besides its socket
     int dirtyCleanInterval = 0;    // seconds before it writes a changed state file; Debian's is 30
+    // How long a job may be processing before the scheduler cancels it; none set takes CUPS's
+    // default (3 h).
+    std::optional<int> maxJobTime;
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();
@@ -100,6 +104,10 @@ class CupsScheduler {
   // Polls the job until it has ended, was stopped or is held, and returns that state; returns
   // the last state seen (and fails the test) when the timeout passes first.
   static std::string WaitForJobToSettle(int jobId, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Polls the job until it is in the state; false (and the last state seen in the test's
+  // failure) when the timeout passes first.
+  static bool WaitForJobState(int jobId, const std::string& state,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
  private:
   std::string ProgramPath(Program kind, const std::string& name) const;

@@ -31,8 +31,10 @@ std::string CopyForTheScheduler(const std::string& program) {
 
 }  // namespace
 
-PrintServer::PrintServer(const std::string& logLevel)
-    : scheduler(logLevel), printedFolder_(ScratchFolder() + "/printed") {
+PrintServer::PrintServer(const std::string& logLevel) : PrintServer(CupsScheduler::Settings{logLevel}) {}
+
+PrintServer::PrintServer(const CupsScheduler::Settings& settings)
+    : scheduler(settings), printedFolder_(ScratchFolder() + "/printed") {
   if (system(("mkdir -p '" + printedFolder_ + "'").c_str()) != 0)
     throw std::runtime_error("cannot make " + printedFolder_);
   scheduler.AddFilter("zrk-filter", CopyForTheScheduler(ZRK_FILTER_PATH));
@@ -60,9 +62,8 @@ std::optional<FileSnapshot> PrintServer::BackupDuringReport(int jobId) const {
 
 std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }
 
-void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri) {
-  const ProcessResult result =
-      CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ShippedPpd()});
+void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd) {
+  const ProcessResult result = CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ppd});
   if (result.exitStatus != 0) throw std::runtime_error("lpadmin failed: " + result.errors);
 }
 

@@ -22,14 +22,16 @@ class PrintServer {
  public:
   // logLevel: the scheduler's (see CupsScheduler).
   explicit PrintServer(const std::string& logLevel = "debug");
+  explicit PrintServer(const CupsScheduler::Settings& settings);
   // Stops the stand-in first: its request hook uses the members below, and the scheduler may
   // still be running a job that calls it.
   ~PrintServer();
   PrintServer(const PrintServer&) = delete;
   PrintServer& operator=(const PrintServer&) = delete;
 
-  // Creates an enabled queue that runs zrk-filter in front of the backend.
-  void AddQueue(const std::string& name, const std::string& deviceUri);
+  // Creates an enabled queue that runs zrk-filter in front of the backend, from the shipped PPD or
+  // another of the driver's models.
+  void AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd = ShippedPpd());
   // Submits the file with lp and returns the job id.
   int Print(const std::string& queue, const std::string& file, const std::vector<std::string>& lpOptions = {});
   // What the backend received for the job, or nothing when it did not write it.

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "AdministratorView.h"
+#include "AgentStandIn.h"
+#include "CupsScheduler.h"
+#include "PrintServer.h"
+
+namespace ZrkTest {
+
+// The administrator's print server with a queue "Strict" made from the strict accounting model,
+// beside the open queue "Office".
+class StrictQueueServerTest : public AdministratorViewTest {
+ protected:
+  explicit StrictQueueServerTest(const CupsScheduler::Settings& settings = CupsScheduler::Settings{"warn"})
+      : AdministratorViewTest(settings) {
+    server.AddQueue("Strict", "zrk://strict", PrintServer::StrictPpd());
+  }
+
+  // The service back on its port after an outage (server.agent stopped), answering as the print
+  // server's did: it knows no job and lets every reported one go on.
+  static std::unique_ptr<AgentStandIn> ServiceBack() {
+    auto service = std::make_unique<AgentStandIn>();
+    service->SetAnswer(billingExistsApi, Answer::Status(404));
+    service->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
+    return service;
+  }
+
+  // Polls the job's status (job-printer-state-message) until it holds the text.
+  static bool WaitForJobMessage(int job, const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (CupsScheduler::JobPrinterStateMessage(job).find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+  }
+
+  // The line a job writes as it begins to wait for a service that is down.
+  static std::string WaitBegins(int job) {
+    return "Job " + std::to_string(job) +
+           " on Strict waits since [0-9-]+ [0-9:]+ [-+][0-9]+ for the print agent service, asked again every 5 s; its "
+           "queue accounts strictly, so the job prints only once the service has decided: the print agent service at "
+           "127\\.0\\.0\\.1:56564 refused the connection";
+  }
+  static std::string WaitEnds(int job) {
+    return "Job " + std::to_string(job) + " on Strict waits no longer: the print agent service answered after [0-9]+ s";
+  }
+
+  // The CPU time the process has used so far, user and system, in seconds.
+  static double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // After the command's closing parenthesis: state (field 3), ..., utime (14), stime (15).
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number) {
+      if (number >= 14) ticks += std::stol(field);
+    }
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+};
+
+}  // namespace ZrkTest
