@@ -15,7 +15,8 @@ namespace ZrkTest {
 // every reported job go on; its scheduler logs at logLevel.
 class PrintServerTest : public ::testing::Test {
  protected:
-  explicit PrintServerTest(const std::string& logLevel = "debug") : PrintServerTest(CupsScheduler::Settings{logLevel}) {}
+  explicit PrintServerTest(const std::string& logLevel = "debug")
+      : PrintServerTest(CupsScheduler::Settings{logLevel}) {}
   explicit PrintServerTest(const CupsScheduler::Settings& settings) : server(settings) {
     server.agent.SetAnswer(billingExistsApi, Answer::Status(404));
     server.agent.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));

@@ -28,7 +28,9 @@ const std::string stoppedByTheScheduler =
     "Job stopped due to filter errors; please consult the /var/log/cups/error_log file for details.";
 
 TEST_F(StrictQueueServerTest, RawPclJobStopsUnprintedAndTheJobSaysWhy) {
-  const std::string pcl = Document("letter.pcl", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E raw PCL job");
+  const std::string pcl = Document("letter.pcl",
+                                   "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+                                   "E raw PCL job");
   const int job = server.Print("Strict", pcl, {"-o", "raw"});
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "processing-stopped");
@@ -75,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       JobOptionsCase{"AccountingKeywordAsOption", {"-o", "zrkAccounting=open"}},
                       JobOptionsCase{"MadeUpAccountingOption", {"-o", "zrk-accounting=open"}},
                       JobOptionsCase{"MadeUpStrictOption", {"-o", "zrk-strict=false"}},
-                      JobOptionsCase{"MadeUpPpdOption", {"-o", "PPD=/usr/share/ppd/zrk-print-agent/zrk-print-agent.ppd"}},
+                      JobOptionsCase{"MadeUpPpdOption",
+                                     {"-o", "PPD=/usr/share/ppd/zrk-print-agent/zrk-print-agent.ppd"}},
                       JobOptionsCase{"RawChain", {"-o", "raw"}},
                       JobOptionsCase{"RawDocumentFormat", {"-o", "document-format=application/vnd.cups-raw"}},
                       JobOptionsCase{"UnknownDocumentFormat", {"-o", "document-format=application/octet-stream"}},

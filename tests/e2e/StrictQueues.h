@@ -38,7 +38,8 @@ class StrictQueueServerTest : public AdministratorViewTest {
   }
 
   // Polls the job's status (job-printer-state-message) until it holds the text.
-  static bool WaitForJobMessage(int job, const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+  static bool WaitForJobMessage(int job, const std::string& text,
+                                std::chrono::seconds timeout = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (CupsScheduler::JobPrinterStateMessage(job).find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;

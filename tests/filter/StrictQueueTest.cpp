@@ -82,8 +82,9 @@ TEST_P(TaggedJobTest, IsAskedAboutAndPassesOnlyAsTheServiceSays) {
   EXPECT_EQ(result.output, job.data);
   EXPECT_EQ(CallsTo(billingExistsApi), 1u);
   EXPECT_EQ(CallsTo(cupsJobApi), GetParam().reports);
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " Marked as already processed, which a strict queue "
-                                                             "asks the service about")));
+  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid,
+                                                 " Marked as already processed, which a strict queue "
+                                                 "asks the service about")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, TaggedJobTest,
@@ -94,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Tags, TaggedJobTest,
 
 // Raw data (a PCL job through the raw-jobs chain) or anything else the chain did not make a PDF.
 TEST_F(StrictQueueTest, DataThatIsNotAPdfStopsUnprintedWithOneLine) {
-  job.data = "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b" "E raw PCL job";
+  job.data =
+      "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+      "E raw PCL job";
 
   const ProcessResult result = RunFilter();
 
@@ -118,10 +121,10 @@ TEST_F(StrictQueueTest, QueueWhosePpdCannotBeReadIsTakenAsStrict) {
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(result.errors, HasSubstr(CupsWarningLine(job.Name() +
-                                                       " is handled as a job of a strict queue: its queue's PPD "
-                                                       "/etc/cups/ppd/Office.ppd cannot be read: No such file or "
-                                                       "directory")));
+  EXPECT_THAT(result.errors,
+              HasSubstr(CupsWarningLine(job.Name() + " is handled as a job of a strict queue: its queue's PPD "
+                                                     "/etc/cups/ppd/Office.ppd cannot be read: No such file or "
+                                                     "directory")));
 }
 
 // The other two models stay open: during an outage their jobs print, unreported, as always.
@@ -142,15 +145,15 @@ TEST_P(OpenModelTest, PrintsUnreportedDuringAnOutage) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_THAT(result.errors, HasSubstr(CupsWarningLine(job.Name() +
-                                                       " is printed without being reported: the print agent service "
-                                                       "at 127.0.0.1:56564 refused the connection")));
+  EXPECT_THAT(result.errors,
+              HasSubstr(CupsWarningLine(job.Name() + " is printed without being reported: the print agent service "
+                                                     "at 127.0.0.1:56564 refused the connection")));
   EXPECT_THAT(result.errors, Not(HasSubstr("waits")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenModelTest,
-                         ::testing::Values(OpenModelCase{"Shipped", std::string(ZRK_SOURCE_DIR) +
-                                                                        "/filter/zrk-print-agent.ppd"},
+                         ::testing::Values(OpenModelCase{"Shipped",
+                                                         std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"},
                                            OpenModelCase{"RawJobsReportedToo", ZRK_RAW_JOBS_PPD_PATH}),
                          RowName());
 
