@@ -34,7 +34,8 @@ std::time_t UnitSeconds(char unit) {
 }
 
 Limit SchedulerDefault(std::string why, std::string unread = {}) {
-  return {Constants::cupsDefaultMaxJobTimeSeconds, fmt::format("CUPS's default MaxJobTime ({})", why),
+  return {Constants::cupsDefaultMaxJobTimeSeconds,
+          fmt::format("the default MaxJobTime of CUPS, {} s, as {}", Constants::cupsDefaultMaxJobTimeSeconds, why),
           std::move(unread)};
 }
 

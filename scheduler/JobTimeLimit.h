@@ -15,7 +15,8 @@ namespace AgentUnix::JobTimeLimit {
 struct Limit {
   std::time_t seconds = 0;  // 0: the scheduler cancels no job for its time
   // Where the value comes from, for the administrator's lines: "MaxJobTime 20 of
-  // /etc/cups/cupsd.conf", "CUPS's default MaxJobTime (/etc/cups/cupsd.conf names none)".
+  // /etc/cups/cupsd.conf", "the default MaxJobTime of CUPS, 10800 s, as /etc/cups/cupsd.conf names
+  // none". No apostrophe: error_log would write it with a backslash before it.
   std::string whence;
   // Why cupsd.conf could not be read; the scheduler's default stands in then. Empty when it was read.
   std::string unread;

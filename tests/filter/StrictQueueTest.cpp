@@ -122,9 +122,9 @@ TEST_F(StrictQueueTest, QueueWhosePpdCannotBeReadIsTakenAsStrict) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(result.errors,
-              HasSubstr(CupsWarningLine(job.Name() + " is handled as a job of a strict queue: its queue's PPD "
-                                                     "/etc/cups/ppd/Office.ppd cannot be read: No such file or "
-                                                     "directory")));
+              HasSubstr(CupsWarningLine(job.Name() + " is handled as a job of a strict queue: the PPD of its "
+                                                     "queue, /etc/cups/ppd/Office.ppd, cannot be read: No such "
+                                                     "file or directory")));
 }
 
 // The other two models stay open: during an outage their jobs print, unreported, as always.

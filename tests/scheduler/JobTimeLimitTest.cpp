@@ -55,7 +55,7 @@ TEST(JobTimeLimitTest, TheLastLineThatNamesItCountsWhateverItsCase) {
 TEST(JobTimeLimitTest, NoneOrARefusedValueLeavesTheSchedulersDefault) {
   EXPECT_EQ(JobTimeLimit::FromText("LogLevel warn\n", "cupsd.conf").seconds, 10800);
   EXPECT_THAT(JobTimeLimit::FromText("LogLevel warn\n", "cupsd.conf").whence,
-              HasSubstr("CUPS's default MaxJobTime (cupsd.conf names none)"));
+              HasSubstr("the default MaxJobTime of CUPS, 10800 s, as cupsd.conf names none"));
   EXPECT_EQ(JobTimeLimit::FromText("MaxJobTime never\n", "cupsd.conf").seconds, 10800);
   EXPECT_EQ(JobTimeLimit::FromText("MaxJobTime 0\n", "cupsd.conf").seconds, 0) << "0: no job is cancelled for its time";
 }
