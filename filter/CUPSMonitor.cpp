@@ -86,15 +86,12 @@ JobOutcome AskWhetherKnown(const JobRoad& road) {
   if (known.kind == IPC::KnownJobAnswer::Kind::NoAnswer) {
     return CannotAsk(road, IPC::CallErrorText("BillingExists", known.errorCode), known.failure);
   }
-  if (known.kind == IPC::KnownJobAnswer::Kind::BeyondBounds) {
-    // Counts as "not known", so the job is reported, perhaps once more.
-    Log::CupsWarning("{} is reported as a job the service does not know yet: {}", road.job.name, known.failure);
-  }
   if (known.kind == IPC::KnownJobAnswer::Kind::Known) {
     Log::Debug(" Job is alredy being processed by ZRK Print Agent, ignoring");
     return JobOutcome::Known();
   }
-  return JobOutcome::ToReport();
+  // An answer beyond the bounds counts as "not known", so the job is reported, perhaps once more.
+  return JobOutcome::ToReport(known.kind == IPC::KnownJobAnswer::Kind::BeyondBounds ? known.failure : std::string());
 }
 
 // The steps that ask nothing of the service; each that decides ends the road. A strict queue

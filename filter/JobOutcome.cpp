@@ -128,9 +128,10 @@ JobOutcome JobOutcome::Known() {
   return outcome;
 }
 
-JobOutcome JobOutcome::ToReport() {
+JobOutcome JobOutcome::ToReport(std::string failure) {
   JobOutcome outcome;
   outcome.road = Road::Report;
+  outcome.failure = std::move(failure);
   outcome.serviceReached = true;
   return outcome;
 }
@@ -182,7 +183,11 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wa
   }
   switch (outcome.road) {
     case JobOutcome::Road::PassOn:
+      return;
     case JobOutcome::Road::Report:
+      if (!outcome.failure.empty()) {
+        Log::CupsWarning("{} is reported as a job the service does not know yet: {}", job.name, outcome.failure);
+      }
       return;
     case JobOutcome::Road::WaitForService:
       if (wait.Begin(std::move(outcome.failure))) {

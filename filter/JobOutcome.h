@@ -42,7 +42,8 @@ struct JobOutcome {
 
   static JobOutcome PassOn(BackupFile backup = {});
   static JobOutcome Known();
-  static JobOutcome ToReport();
+  // failure: why the answer counts as "not known", when it was one beyond the bounds.
+  static JobOutcome ToReport(std::string failure = {});
   static JobOutcome Undecided(BackupFile backup, std::string failure);
   static JobOutcome Unreported(std::string systemLine, std::string failure, bool serviceUnreachable);
   static JobOutcome HoldBack(BackupFile backup, std::string failure = {});
