@@ -37,7 +37,7 @@ class CupsScheduler {
     int dirtyCleanInterval = 0;    // seconds before it writes a changed state file; Debian's is 30
     // How long a job may be processing before the scheduler cancels it; none set takes CUPS's
     // default (3 h).
-    std::optional<int> maxJobTime;
+    std::optional<int> maxJobTime = std::nullopt;
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();
