@@ -17,9 +17,7 @@
 using namespace ZrkTest;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::MatchesRegex;
 
 namespace {
 

@@ -20,7 +20,6 @@
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
-using ::testing::AllOf;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
