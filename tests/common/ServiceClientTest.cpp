@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AgentStandIn.h"
@@ -568,6 +570,25 @@ TEST_F(ServiceClient, EachCallOpensAndClosesItsOwnConnection) {
   for (const auto& request : Service().Requests()) ports.insert(request.remotePort);
   EXPECT_EQ(ports.size(), 2 * calls.size());
   EXPECT_EQ(ports.count(0), 0u);
+}
+
+// The stand-in these tests talk to: a request counts as received only once the hook that looks at
+// it is done, so a test that waits for the request can end what the hook looks at.
+TEST_F(ServiceClient, StandInCountsARequestOnceItsHookIsDone) {
+  StartService();
+  std::atomic<bool> hookDone{false};
+  Service().OnRequest([&hookDone](const ZrkTest::ReceivedRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    hookDone = true;
+  });
+  std::thread call([] { Observe([] { return Text(IPC::BillingExists("42")); }); });
+
+  const bool received = Service().WaitForRequests("/api/v1/BillingExists", 1);
+  const bool doneBefore = hookDone;
+  call.join();
+
+  EXPECT_TRUE(received);
+  EXPECT_TRUE(doneBefore) << "the request was seen while its hook still ran";
 }
 
 }  // namespace
