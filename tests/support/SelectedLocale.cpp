@@ -40,6 +40,12 @@ SelectedLocale::~SelectedLocale() {
   if (!folder_.empty()) static_cast<void>(std::system(("rm -rf '" + folder_ + "'").c_str()));
 }
 
+std::vector<std::string> SelectedLocale::Environment() const {
+  std::vector<std::string> environment{"LANG=" + name_, "LC_ALL=" + name_};
+  if (!folder_.empty()) environment.push_back("LOCPATH=" + folder_);
+  return environment;
+}
+
 bool SelectedLocale::Select() {
   if (std::setlocale(LC_ALL, name_.c_str()) == nullptr) return false;
   if (scope_ == For::CLibraryAndStreams) {
