@@ -1,8 +1,9 @@
-// The read timeouts of the filter's two calls, each waited out once through the real program
-// against the stand-in service: the job report waits far longer than the known-job question,
-// and the known-job question gives up on a silent service. Each request's line is in the log
-// before the service has the request. Every case takes half a minute or more, so they carry
-// the label "slow"; each is a test of its own, so they run side by side.
+// The read timeouts and deadlines of the filter's two calls, each waited out once through the real
+// program against a stand-in service: the job report waits far longer than the known-job
+// question, and the known-job question gives up on a silent service, one whose answer drips and
+// one that never takes the connection. Each request's line is in the log before the service has
+// the request. Every case takes half a minute or more, so they carry the label "slow"; each is a
+// test of its own, so they run side by side.
 #include <gmock/gmock.h>
 #include <signal.h>
 
@@ -148,6 +149,56 @@ TEST(DeadlineTest, DrippingKnownJobAnswerIsGivenUpAfter60Seconds) {
   EXPECT_THAT(CupsLines(result.errors),
               ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
                                           "service at 127.0.0.1:56564 did not finish its answer within 60 s"),
+                          CupsStateLine("+zrk-service-unreachable-warning")));
+  EXPECT_GE(took, 59.5);
+  EXPECT_LT(took, 75.0);
+}
+
+// The job report's exchange may take its read timeout and half a minute more: an answer that comes
+// a byte at a time for 65 s, past the 60 s that every other call may take, still decides the job.
+TEST(DeadlineTest, ReportAnswerDrippingFor65SecondsStillDecidesTheJob) {
+  FilterJob job;
+  job.data = SamplePdf();
+  const std::string holdBack = "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\n{\"Cancel\":true}";
+  const RawService service({RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
+                            RawService::Trickling(holdBack, 1200ms)});
+  Child child(job.Spec());
+  const auto start = std::chrono::steady_clock::now();
+
+  const bool decided = child.WaitForErrors(" Job canceled. Waiting for sigkill/sigterm signal", 120s);
+  const double took = SecondsBetween(start, std::chrono::steady_clock::now());
+  child.Signal(SIGTERM);
+  const ProcessResult result = child.Wait();
+
+  ASSERT_TRUE(decided) << Abridged(result.errors);
+  EXPECT_GE(took, 64.0) << "the answer came whole before it was read";
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
+                          CupsInfoLine("Job 42 on Office is held back by the print agent")));
+}
+
+// A port that takes no connection (a listener that never accepts, a packet filter that drops
+// them): the known-job question gives up connecting at its deadline, 60 s, before the kernel gives
+// up its attempt, and the job passes unreported.
+TEST(DeadlineTest, ConnectionNeverAcceptedIsGivenUpAfter60Seconds) {
+  FilterJob job;
+  job.data = SamplePdf();
+  const UnacceptingService service;
+  const auto start = std::chrono::steady_clock::now();
+
+  const ProcessResult result = ZrkTest::Run(job.Spec(), 120s);
+  const double took = SecondsBetween(start, std::chrono::steady_clock::now());
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
+  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, " Failed to process job\\. BillingExists error: [0-9]+"))
+      << Abridged(result.errors);
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
+                                          "service at 127.0.0.1:56564 did not accept the connection within 60 s"),
                           CupsStateLine("+zrk-service-unreachable-warning")));
   EXPECT_GE(took, 59.5);
   EXPECT_LT(took, 75.0);
