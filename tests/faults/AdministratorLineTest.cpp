@@ -292,6 +292,15 @@ const Road roads[] = {
      {waiting,
       "WARNING: Job 42 on Office leaves its backup behind: " + backup + " cannot be removed: Read-only file system"},
      0},
+    // The service may take the backup before it answers: a backup that is gone is no failure.
+    {"BackupRemovedByTheServiceBeforeGoOn",
+     [](RoadRun& run) {
+       run.Agent().OnRequest([](const ReceivedRequest& request) {
+         if (request.path == cupsJobApi) EXPECT_EQ(unlink(backup.c_str()), 0);
+       });
+     },
+     {waiting},
+     0},
     // --- The write-out -------------------------------------------------------------------
     {"NextFilterGone",
      [](RoadRun& run) {
