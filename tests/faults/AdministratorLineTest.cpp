@@ -296,7 +296,8 @@ const Road roads[] = {
     {"BackupRemovedByTheServiceBeforeGoOn",
      [](RoadRun& run) {
        run.Agent().OnRequest([](const ReceivedRequest& request) {
-         if (request.path == cupsJobApi) EXPECT_EQ(unlink(backup.c_str()), 0);
+         if (request.path != cupsJobApi) return;
+         EXPECT_EQ(unlink(backup.c_str()), 0);
        });
      },
      {waiting},

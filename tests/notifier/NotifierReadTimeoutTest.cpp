@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <utility>
 
 #include "AgentStandIn.h"
 #include "Files.h"
@@ -24,6 +25,15 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string ReportLine(const std::string& path, pid_t pid) { return DebugLine(pid, " POST " + path); }
+
+// A run of the notifier for the events, and how long it took, in seconds.
+std::pair<ProcessResult, double> TimedRun(const std::string& events) {
+  ProcessSpec spec = NotifierSpec();
+  spec.input = events;
+  const auto start = std::chrono::steady_clock::now();
+  ProcessResult result = ZrkTest::Run(spec, 120s);
+  return {std::move(result), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
 
 TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsReported) {
   AgentStandIn service;
@@ -65,12 +75,8 @@ TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsR
 TEST(NotifierDeadline, DrippingAnswerIsGivenUpAfter60SecondsAndTheNextEventIsReported) {
   const RawService service({RawService::Dripping("HTTP/1.1 200 OK\r\nX-Note: ", "a", 5s),
                             RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")});
-  ProcessSpec spec = NotifierSpec();
-  spec.input = Event("printer-added", 1).Bytes() + Event("printer-modified", 2).Bytes();
-  const auto start = std::chrono::steady_clock::now();
 
-  const ProcessResult result = ZrkTest::Run(spec, 120s);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto [result, took] = TimedRun(Event("printer-added", 1).Bytes() + Event("printer-modified", 2).Bytes());
 
   EXPECT_EQ(result.errors, NotifierLog(result.pid)
                                .Start()
@@ -88,12 +94,8 @@ TEST(NotifierDeadline, DrippingAnswerIsGivenUpAfter60SecondsAndTheNextEventIsRep
 // before the kernel gives up its attempt to connect.
 TEST(NotifierDeadline, ConnectionNeverAcceptedIsGivenUpAfter60Seconds) {
   const UnacceptingService service;
-  ProcessSpec spec = NotifierSpec();
-  spec.input = Event("printer-added", 1).Bytes();
-  const auto start = std::chrono::steady_clock::now();
 
-  const ProcessResult result = ZrkTest::Run(spec, 120s);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto [result, took] = TimedRun(Event("printer-added", 1).Bytes());
 
   EXPECT_EQ(result.errors, NotifierLog(result.pid)
                                .Start()
