@@ -42,7 +42,12 @@ SelectedLocale::~SelectedLocale() {
 
 std::vector<std::string> SelectedLocale::Environment() const {
   std::vector<std::string> environment{"LANG=" + name_, "LC_ALL=" + name_};
-  if (!folder_.empty()) environment.push_back("LOCPATH=" + folder_);
+  if (folder_.empty()) return environment;
+  environment.push_back("LOCPATH=" + folder_);
+  // With LOCPATH set, glibc's newlocale keeps a copy of it for good, and libraries call it as
+  // they load (p11-kit, under libcups): a program built with the leak checker needs the test's
+  // suppressions.
+  if (const char* options = std::getenv("LSAN_OPTIONS")) environment.push_back(std::string("LSAN_OPTIONS=") + options);
   return environment;
 }
 

@@ -22,7 +22,7 @@ class SelectedLocale {
   bool Selected() const { return why_.empty(); }
   const std::string& WhyNot() const { return why_; }
   // What selects it for a program started with an environment of its own: LANG and LC_ALL, and
-  // LOCPATH where it was made in a folder of the test's.
+  // LOCPATH where it was made in a folder of the test's (with the test's LSAN_OPTIONS, if any).
   std::vector<std::string> Environment() const;
 
  private:
