@@ -6,22 +6,24 @@
 #include <ctime>
 #include <functional>
 
-#include "common/AnswerMeter.h"
+#include "common/AnswerReader.h"
 #include "common/NoAnswerCause.h"
 
 namespace AgentUnix::IPC {
 
-// An HTTP client of the library for one exchange with the service, which reads the answer
-// through a BoundedStream: the library's own parsing, never more than the bounds of an answer.
-// Compressed answers are neither asked for nor decoded, so what the bounds count is what the
-// library keeps.
+// An HTTP client of the library for one exchange with the service, on a BoundedStream: the
+// library writes the request, and reads only the plain answer that the stream's AnswerReader
+// made of the service's, within the bounds of an answer, so no version of the library parses the
+// service's own bytes. Compressed answers are neither asked for nor decoded.
 class BoundedClient final : public httplib::ClientImpl {
  public:
-  // Connecting, sending and reading together end at the deadline, counted from here.
-  BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds, std::time_t deadlineSeconds);
+  // Connecting, sending and reading together end at the deadline, counted from here; the part
+  // of the answer that is read.
+  BoundedClient(const std::string& host, int port, std::time_t readTimeoutSeconds, std::time_t deadlineSeconds,
+                AnswerReader::Part part);
 
-  // The bound the last answer broke, or AnswerMeter::Bound::None.
-  AnswerMeter::Bound Breach() const { return breach_; }
+  // Why the last answer cannot be read (a bound it broke, a fault of its head), or None.
+  AnswerFault Fault() const { return fault_; }
   // How reading and writing the last exchange ended.
   const ReadingSeen& Seen() const { return seen_; }
 
@@ -30,11 +32,12 @@ class BoundedClient final : public httplib::ClientImpl {
   // exchange reaches its connection: checked with cpp-httplib 0.11.4 (Debian 12) and 0.18.7
   // (Debian 13). Should a later version change the hook's signature, this no longer builds
   // (override); should it stop calling the hook, the bounds would silently no longer apply, which
-  // the answer-meter cases of zrk-service-client-test and the service fault matrix then show.
+  // the answer cases of zrk-service-client-test and the service fault matrix then show.
   bool process_socket(const Socket& socket, std::function<bool(httplib::Stream& strm)> callback) override;
 
   std::chrono::steady_clock::time_point deadline_;
-  AnswerMeter::Bound breach_ = AnswerMeter::Bound::None;
+  AnswerReader::Part part_;
+  AnswerFault fault_ = AnswerFault::None;
   ReadingSeen seen_;
 };
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -60,7 +61,7 @@ bool BoundedStream::WaitFor(short events, timeval timeout, ReadingSeen::End& end
 
 bool BoundedStream::is_readable() const {
   ReadingSeen::End ignored = ReadingSeen::End::None;
-  return begin_ < end_ || WaitFor(POLLIN, readTimeout_, ignored);
+  return answer_ != Answer::Unread || WaitFor(POLLIN, readTimeout_, ignored);
 }
 
 bool BoundedStream::is_writable() const {
@@ -68,13 +69,13 @@ bool BoundedStream::is_writable() const {
   return WaitFor(POLLOUT, writeTimeout_, ignored);
 }
 
-ssize_t BoundedStream::Fill() {
+ssize_t BoundedStream::Receive(char* block, std::size_t size) {
   if (!WaitFor(POLLIN, readTimeout_, seen_.end)) {
     return -1;
   }
   ssize_t count = 0;
   do {
-    count = recv(socket_, buffer_.data(), buffer_.size(), 0);
+    count = recv(socket_, block, size, 0);
   } while (count < 0 && errno == EINTR);
   if (count == 0) {
     seen_.end = ReadingSeen::End::Closed;
@@ -82,28 +83,42 @@ ssize_t BoundedStream::Fill() {
     seen_.end = ReadingSeen::End::Failed;
     seen_.error = errno;
   }
-  begin_ = 0;
-  end_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  const std::size_t received = count > 0 ? static_cast<std::size_t>(count) : 0;
   if (seen_.start.size() < startKept) {
-    seen_.start.append(buffer_.data(), std::min(end_, startKept - seen_.start.size()));
+    seen_.start.append(block, std::min(received, startKept - seen_.start.size()));
   }
-  seen_.bytes += end_;
+  seen_.bytes += received;
   return count;
 }
 
-ssize_t BoundedStream::read(char* ptr, size_t size) {
-  if (begin_ == end_) {
-    const ssize_t filled = Fill();
-    if (filled <= 0) {
-      return filled;
+bool BoundedStream::ReadAnswer() {
+  std::array<char, 16384> block{};
+  for (;;) {
+    const ssize_t count = Receive(block.data(), block.size());
+    if (count < 0) {
+      return false;
+    }
+    const AnswerReader::Progress progress =
+        count == 0 ? reader_.TakeEnd() : reader_.Take(block.data(), static_cast<std::size_t>(count));
+    if (progress != AnswerReader::Progress::More) {
+      return progress == AnswerReader::Progress::Done;
     }
   }
-  const std::size_t count = std::min(size, end_ - begin_);
-  if (!meter_.Admit(buffer_.data() + begin_, count)) {
+}
+
+ssize_t BoundedStream::read(char* ptr, size_t size) {
+  if (answer_ == Answer::Unread) {
+    answer_ = ReadAnswer() ? Answer::Read : Answer::Failed;
+    if (answer_ == Answer::Read) {
+      plain_ = reader_.Plain();
+    }
+  }
+  if (answer_ == Answer::Failed) {
     return -1;
   }
-  std::memcpy(ptr, buffer_.data() + begin_, count);
-  begin_ += count;
+  const std::size_t count = std::min(size, plain_.size() - handed_);
+  std::memcpy(ptr, plain_.data() + handed_, count);
+  handed_ += count;
   return static_cast<ssize_t>(count);
 }
 

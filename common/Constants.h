@@ -27,13 +27,12 @@ inline constexpr std::time_t serviceDeadlineSeconds = serviceReadTimeoutSeconds 
 inline constexpr std::time_t cupsJobDeadlineSeconds = cupsJobReadTimeoutSeconds + 30;
 // What is read of one answer of the service at most. An answer beyond any of them counts as
 // an answer that cannot be read, and nothing past the bound is taken from the connection.
-// A line of the status line and header block, line feed included: the HTTP library's own
-// limit for a header line; its status-line parser also descends once per byte of the line.
+// Interim answers (1xx) before the final one belong to the head and count against its bounds.
+// A line of the head, its line feed included.
 inline constexpr std::size_t answerLineLimit = 8192;
-// The status line and the whole header block, up to and with the empty line that ends it.
+// The head from its first byte up to and with the empty line that ends the final answer's.
 inline constexpr std::size_t answerHeadLimit = 65536;
-// The header lines after the status line: newer versions of the HTTP library refuse more on
-// their own, and an answer they refuse must fare as one beyond this bound on every version.
+// The header lines after the status lines, of the interim answers and the final one together.
 inline constexpr std::size_t answerHeaderLinesLimit = 100;
 // The whole answer, head and body as they come over the connection.
 inline constexpr std::size_t answerSizeLimit = 1048576;  // 1 MiB

@@ -13,11 +13,11 @@
 // What each call makes of the three ways an exchange can end (ExchangeResult::Kind):
 //   - no answer stays what it always was: BillingExists and BackendAction throw, CupsJob lets
 //     the job go on, the calls that read nothing return;
-//   - an answer that came but broke a bound counts as an answer that cannot be read: CupsJob
-//     holds the job back, as for any answer it cannot read; BillingExists is true only for a
-//     status-200 answer within the bounds, so it is false and the job gets reported;
-//     BackendAction throws, as for any answer that is not a status 200; the calls that read
-//     nothing return.
+//   - an answer that came but broke a bound, or whose head cannot be read, counts as an answer
+//     that cannot be read: CupsJob holds the job back, as for any answer it cannot read;
+//     BillingExists is true only for a readable status-200 answer, so it is false and the job
+//     gets reported; BackendAction throws, as for any answer that is not a status 200; the calls
+//     that read nothing return.
 namespace AgentUnix::IPC {
 namespace {
 

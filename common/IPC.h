@@ -27,7 +27,7 @@ struct KnownJobAnswer {
   enum class Kind {
     Known,         // a status-200 answer within the bounds
     NotKnown,      // any other status
-    BeyondBounds,  // an answer beyond the bounds: counts as not known
+    BeyondBounds,  // an answer beyond the bounds, or whose head cannot be read: counts as not known
     NoAnswer,      // none came
   };
   Kind kind = Kind::NoAnswer;
@@ -50,7 +50,8 @@ struct JobReportAnswer {
   enum class Decision {
     GoOn,        // status 200 with "Cancel" false
     HoldBack,    // status 200 with "Cancel" true, or any other status
-    Unreadable,  // a status-200 answer without a readable "Cancel", or one beyond the bounds
+    Unreadable,  // a status-200 answer without a readable "Cancel", one beyond the bounds, or one whose
+                 // head cannot be read
     NoAnswer,    // none came
   };
   Decision decision = Decision::NoAnswer;

@@ -48,16 +48,17 @@ ExchangeResult Exchange(const ServiceRequest& request) {
 
 ExchangeResult Exchange(const ServiceRequest& request, const std::string& host, int port) {
   const auto start = std::chrono::steady_clock::now();
-  BoundedClient client(host, port, request.readTimeoutSeconds, request.deadlineSeconds);
+  const AnswerReader::Part part = request.readBody ? AnswerReader::Part::Whole : AnswerReader::Part::Head;
+  BoundedClient client(host, port, request.readTimeoutSeconds, request.deadlineSeconds, part);
   HeadSeen head;
   httplib::Result response = client.send(LibraryRequest(request, head));
   const auto took = std::chrono::steady_clock::now() - start;
 
   ExchangeResult result;
   result.errorCode = static_cast<int>(response.error());
-  if (client.Breach() != AnswerMeter::Bound::None) {
+  if (client.Fault() != AnswerFault::None) {
     result.kind = ExchangeResult::Kind::BeyondBounds;
-    result.cause = DescribeBound(client.Breach());
+    result.cause = DescribeFault(client.Fault());
   } else if (head.came) {
     result.kind = ExchangeResult::Kind::Answered;
     result.status = head.status;

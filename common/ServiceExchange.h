@@ -25,14 +25,15 @@ struct ServiceRequest {
 struct ExchangeResult {
   enum class Kind {
     Answered,      // an answer within the bounds: its status, and its body when read
-    BeyondBounds,  // an answer came but broke a bound; nothing of it is used
+    BeyondBounds,  // an answer came but broke a bound, or its head cannot be read; nothing of it is used
     NoAnswer,      // refused, silent past the timeout or the deadline, closed early, not HTTP, cut short
   };
   Kind kind = Kind::NoAnswer;
   int status = 0;
   std::string body;
   int errorCode = 0;  // the HTTP library's error code; 0 when it brought a response
-  // For BeyondBounds, the bound it broke ("answer line longer than 8192 bytes"); for NoAnswer,
+  // For BeyondBounds, the bound it broke or the fault of its head ("answer line longer than 8192
+  // bytes", "answer head with Content-Length values that differ"); for NoAnswer,
   // why none came ("refused the connection", "did not answer within 30 s").
   std::string cause;
 };

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
   }
   Log::Debug(" Starting zrk-filter");
   std::setlocale(LC_ALL, "");
+  // The administrator's lines stay in the C locale, the texts of the system's errors among them,
+  // so they read, and are found, as the manual pages quote them on every server.
+  std::setlocale(LC_MESSAGES, "C");
   EnlargePipeBuffers();
   const JobInvocation job = JobInvocation::Read(argv);
 

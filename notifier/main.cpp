@@ -3,7 +3,9 @@
 //   zrk-notifier recipient-uri user-data
 // and writes its IPP event notifications to standard input, one after another, for as long as
 // the subscription lives. Every event that says a printer was added, modified or deleted is
-// passed on to the print agent service as a change of the CUPS configuration.
+// passed on to the print agent service as a change of the CUPS configuration. It selects no
+// locale: its lines, the texts of the system's errors among them, stay in the C locale and read
+// as the manual page quotes them on every server.
 #include <cups/ipp.h>
 #include <fmt/format.h>
 

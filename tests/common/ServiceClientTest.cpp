@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AgentStandIn.h"
@@ -382,6 +384,80 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"LongChunkedBody", ChunkedBeyondTheBounds(), "true", sizeBound}),
     ZrkTest::RowName());
 
+// Answers that use the rarer parts of HTTP/1.1, and heads that break its rules, as every call
+// reads them whichever version of the HTTP library is installed: interim answers before the
+// final one are skipped, a chunked body's trailer is read and skipped, a line ending in a bare line
+// feed and a folded line are read as HTTP/1.1 allows; Content-Length values that differ make the
+// answer one that cannot be read where its body is read, and a line that is no header line makes
+// it one on every call.
+struct ReadAlikeCase {
+  const char* name;
+  std::string answer;  // to every call
+  std::string known;   // what BillingExists answers
+  std::string held;    // what CupsJob answers: whether the job is held back
+  std::string logged;  // what CupsJob logs after its request line
+  bool changeTold;     // whether CupsChange counts the change as told
+};
+void PrintTo(const ReadAlikeCase& row, std::ostream* out) { *out << row.name; }
+
+class AnswersReadAlike : public ServiceClient, public testing::WithParamInterface<ReadAlikeCase> {};
+
+TEST_P(AnswersReadAlike, OnEveryCall) {
+  const auto& row = GetParam();
+  StartService();
+  for (const auto& call : SixCalls()) Service().SetAnswer(call.path, Answer::Raw(row.answer));
+
+  const Outcome known = Observe([] { return Text(IPC::BillingExists("42")); });
+  EXPECT_EQ(known.result, row.known);
+  EXPECT_EQ(known.thrown, "");
+  const Outcome report = Observe([] { return Text(IPC::CupsJob(WorkedExample())); });
+  EXPECT_EQ(report.result, row.held);
+  EXPECT_EQ(report.log, Debug(" POST /api/v1/CupsJob: " + document) + row.logged);
+  testing::internal::CaptureStderr();
+  const IPC::ExchangeResult change = IPC::CupsChange();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(change.kind,
+            row.changeTold ? IPC::ExchangeResult::Kind::Answered : IPC::ExchangeResult::Kind::BeyondBounds);
+}
+
+const std::string goOn = R"({"Cancel":false})";
+const std::string goOnFramed = "Content-Type: application/json\r\nContent-Length: 16\r\n\r\n" + goOn;
+// Bytes after the body that its length leaves out: read only when the length is not.
+const std::string pastTheLength = "(past the length)";
+const std::string holdBackFramed = "Content-Length: 15\r\n\r\n{\"Cancel\":true}";
+std::string Decided(const std::string& body) {
+  return Debug(" CupsJob status: 200") + Debug(" CupsJob Response: " + body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswersReadAlike,
+    testing::Values(
+        ReadAlikeCase{"ProcessingFirst", "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 200 OK\r\n" + goOnFramed, "true",
+                      "false", Decided(goOn), true},
+        ReadAlikeCase{
+            "EarlyHintsFirst",
+            "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\nHTTP/1.1 200 OK\r\n" + goOnFramed,
+            "true", "false", Decided(goOn), true},
+        ReadAlikeCase{"ContinueWithAHeaderLineFirst",
+                      "HTTP/1.1 100 Continue\r\nX-Note: a\r\n\r\nHTTP/1.1 200 OK\r\n" + holdBackFramed, "true", "true",
+                      Decided(R"({"Cancel":true})"), true},
+        ReadAlikeCase{
+            "ChunkedWithATrailer",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n" + goOn + "\r\n0\r\nX-Checksum: 1\r\n\r\n",
+            "true", "false", Decided(goOn), true},
+        ReadAlikeCase{"FoldedLength", "HTTP/1.1 200 OK\r\nContent-Length:\r\n 16\r\n\r\n" + goOn + pastTheLength,
+                      "true", "false", Decided(goOn), true},
+        ReadAlikeCase{"HeaderLineEndingInABareLineFeed",
+                      "HTTP/1.1 200 OK\r\nContent-Length: 16\n\r\n" + goOn + pastTheLength, "true", "false",
+                      Decided(goOn), true},
+        ReadAlikeCase{"TwoEqualLengths", "HTTP/1.1 200 OK\r\nContent-Length: 16\r\n" + goOnFramed, "true", "false",
+                      Decided(goOn), true},
+        ReadAlikeCase{"TwoDifferentLengths", "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n" + goOnFramed, "true", "true",
+                      Error(" CupsJob error: answer head with Content-Length values that differ"), true},
+        ReadAlikeCase{"LineThatIsNoHeaderLine", "HTTP/1.1 200 OK\r\nContent-Length 16\r\n\r\n" + goOn, "false", "true",
+                      Error(" CupsJob error: answer head with a line that is no header line"), false}),
+    ZrkTest::RowName());
+
 // The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back,
 // and the reader's own complaint is logged.
 struct CancelCase {
@@ -568,6 +644,25 @@ TEST_F(ServiceClient, EachCallOpensAndClosesItsOwnConnection) {
   for (const auto& request : Service().Requests()) ports.insert(request.remotePort);
   EXPECT_EQ(ports.size(), 2 * calls.size());
   EXPECT_EQ(ports.count(0), 0u);
+}
+
+// The stand-in these tests talk to: a request counts as received only once the hook that looks at
+// it is done, so a test that waits for the request can end what the hook looks at.
+TEST_F(ServiceClient, StandInCountsARequestOnceItsHookIsDone) {
+  StartService();
+  std::atomic<bool> hookDone{false};
+  Service().OnRequest([&hookDone](const ZrkTest::ReceivedRequest&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    hookDone = true;
+  });
+  std::thread call([] { Observe([] { return Text(IPC::BillingExists("42")); }); });
+
+  const bool received = Service().WaitForRequests("/api/v1/BillingExists", 1);
+  const bool doneBefore = hookDone;
+  call.join();
+
+  EXPECT_TRUE(received);
+  EXPECT_TRUE(doneBefore) << "the request was seen while its hook still ran";
 }
 
 }  // namespace

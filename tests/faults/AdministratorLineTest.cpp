@@ -23,6 +23,7 @@
 #include "RawService.h"
 #include "RowName.h"
 #include "SamplePdf.h"
+#include "SelectedLocale.h"
 #include "SpoolFolder.h"
 #include "Strace.h"
 
@@ -42,10 +43,19 @@ const std::string heldBack = "INFO: Job 42 on Office is held back by the print a
 struct RoadRun {
   FilterJob job;
   std::optional<AgentStandIn> agent;
-  std::vector<RawService::Action> raw;  // a raw service with this script instead of the stand-in
-  std::vector<std::string> strace;      // the run under strace with these options
-  bool stopWhenHeld = false;            // the scheduler stops the job during its wait
-  bool nextFilterGone = false;          // the reader of standard output goes away at once
+  std::vector<RawService::Action> raw;   // a raw service with this script instead of the stand-in
+  std::vector<std::string> strace;       // the run under strace with these options
+  bool stopWhenHeld = false;             // the scheduler stops the job during its wait
+  bool nextFilterGone = false;           // the reader of standard output goes away at once
+  std::optional<SelectedLocale> locale;  // the locale of the run's environment
+
+  // The run in a German locale, where the system's error texts are translated.
+  void InGerman() {
+    locale.emplace("de_DE.UTF-8", SelectedLocale::For::CLibrary);
+    EXPECT_TRUE(locale->Selected()) << "no de_DE.UTF-8 locale: " << locale->WhyNot();
+    const std::vector<std::string> environment = locale->Environment();
+    job.extraEnvironment.insert(job.extraEnvironment.end(), environment.begin(), environment.end());
+  }
 
   // The stand-in, as a service that does not know the job and lets it go on.
   AgentStandIn& Agent() {
@@ -198,6 +208,26 @@ const Road roads[] = {
      {"WARNING: Job 42 on Office is printed without being reported: the copies argument 2147483648 is out of "
       "range"},
      0},
+    // Whatever the locale, the lines read as the manual pages quote them.
+    {"ServiceResetInAGermanLocale",
+     [](RoadRun& run) {
+       run.InGerman();
+       run.raw = {RawService::Reset()};
+     },
+     {"WARNING: Job 42 on Office is printed without being reported: the print agent service at 127.0.0.1:56564 "
+      "broke off the connection: Connection reset by peer",
+      "STATE: +" + alert},
+     0},
+    {"SpoolFolderMissingInAGermanLocale",
+     [](RoadRun& run) {
+       run.InGerman();
+       run.Agent();
+       EXPECT_EQ(rmdir(spoolTmpFolder), 0);
+     },
+     {"WARNING: Job 42 on Office is reported without a backup: " + backup +
+          " cannot be created: No such file or directory",
+      waiting},
+     0},
     // --- The backup ----------------------------------------------------------------------
     {"SpoolFolderMissing",
      [](RoadRun& run) {
@@ -261,6 +291,16 @@ const Road roads[] = {
      },
      {waiting,
       "WARNING: Job 42 on Office leaves its backup behind: " + backup + " cannot be removed: Read-only file system"},
+     0},
+    // The service may take the backup before it answers: a backup that is gone is no failure.
+    {"BackupRemovedByTheServiceBeforeGoOn",
+     [](RoadRun& run) {
+       run.Agent().OnRequest([](const ReceivedRequest& request) {
+         if (request.path != cupsJobApi) return;
+         EXPECT_EQ(unlink(backup.c_str()), 0);
+       });
+     },
+     {waiting},
      0},
     // --- The write-out -------------------------------------------------------------------
     {"NextFilterGone",

@@ -1,12 +1,15 @@
-// The read timeouts of the filter's two calls, each waited out once through the real program
-// against the stand-in service: the job report waits far longer than the known-job question,
-// and the known-job question gives up on a silent service. Each request's line is in the log
-// before the service has the request. Every case takes half a minute or more, so they carry
-// the label "slow"; each is a test of its own, so they run side by side.
+// The read timeouts and deadlines of the filter's two calls, each waited out once through the real
+// program against a stand-in service: the job report waits far longer than the known-job
+// question, and the known-job question gives up on a silent service, one whose answer drips and
+// one that never takes the connection. Each request's line is in the log before the service has
+// the request. Every case takes half a minute or more, so they carry the label "slow"; each is a
+// test of its own, so they run side by side.
 #include <gmock/gmock.h>
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 #include "AgentStandIn.h"
 #include "Files.h"
@@ -16,6 +19,7 @@
 #include "RandomJobData.h"
 #include "RawService.h"
 #include "RequestWatch.h"
+#include "RowName.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 
@@ -130,12 +134,32 @@ TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestio
   EXPECT_LT(waited, 45.0);
 }
 
-// A service that sends its answer to the question a byte at a time, each well within the read
-// timeout, is given up at the exchange's deadline, 60 s, as a silent one is at 30 s.
-TEST(DeadlineTest, DrippingKnownJobAnswerIsGivenUpAfter60Seconds) {
+// The known-job question given up at its exchange's deadline, 60 s, as a silent service is at
+// 30 s: on a service that sends its answer a byte at a time, each well within the read timeout,
+// and on a port that never takes the connection (a listener that never accepts, a packet filter
+// that drops it), before the kernel gives up its attempt. The job passes unreported.
+enum class SlowService { Dripping, NeverAccepting };
+struct DeadlineCase {
+  const char* name;
+  SlowService service;
+  std::string errorCode;  // the HTTP library's, as a regular expression
+  std::string cause;
+};
+void PrintTo(const DeadlineCase& row, std::ostream* out) { *out << row.name; }
+
+class KnownJobDeadlineTest : public ::testing::TestWithParam<DeadlineCase> {};
+
+TEST_P(KnownJobDeadlineTest, IsGivenUpAfter60Seconds) {
+  const DeadlineCase& row = GetParam();
   FilterJob job;
   job.data = SamplePdf();
-  const RawService service({RawService::Dripping("HTTP/1.1 200 OK\r\nX-Note: ", "a", 5s)});
+  std::optional<RawService> dripping;
+  std::optional<UnacceptingService> unaccepting;
+  if (row.service == SlowService::Dripping) {
+    dripping.emplace(std::vector<RawService::Action>{RawService::Dripping("HTTP/1.1 200 OK\r\nX-Note: ", "a", 5s)});
+  } else {
+    unaccepting.emplace();
+  }
   const auto start = std::chrono::steady_clock::now();
 
   const ProcessResult result = ZrkTest::Run(job.Spec(), 120s);
@@ -143,14 +167,49 @@ TEST(DeadlineTest, DrippingKnownJobAnswerIsGivenUpAfter60Seconds) {
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, " Failed to process job\\. BillingExists error: 4"))
+  EXPECT_TRUE(
+      HasLogLine(result.errors, "error", result.pid, " Failed to process job\\. BillingExists error: " + row.errorCode))
       << Abridged(result.errors);
   EXPECT_THAT(CupsLines(result.errors),
               ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
-                                          "service at 127.0.0.1:56564 did not finish its answer within 60 s"),
+                                          "service at 127.0.0.1:56564 " +
+                                          row.cause),
                           CupsStateLine("+zrk-service-unreachable-warning")));
   EXPECT_GE(took, 59.5);
   EXPECT_LT(took, 75.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, KnownJobDeadlineTest,
+                         ::testing::Values(DeadlineCase{"DrippingAnswer", SlowService::Dripping, "4",
+                                                        "did not finish its answer within 60 s"},
+                                           DeadlineCase{"ConnectionNeverAccepted", SlowService::NeverAccepting,
+                                                        "[0-9]+", "did not accept the connection within 60 s"}),
+                         ZrkTest::RowName());
+
+// The job report's exchange may take its read timeout and half a minute more: an answer that comes
+// a byte at a time for 65 s, past the 60 s that every other call may take, still decides the job.
+TEST(DeadlineTest, ReportAnswerDrippingFor65SecondsStillDecidesTheJob) {
+  FilterJob job;
+  job.data = SamplePdf();
+  const std::string holdBack = "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\n{\"Cancel\":true}";
+  const RawService service({RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
+                            RawService::Trickling(holdBack, 1200ms)});
+  Child child(job.Spec());
+  const auto start = std::chrono::steady_clock::now();
+
+  const bool decided = child.WaitForErrors(" Job canceled. Waiting for sigkill/sigterm signal", 120s);
+  const double took = SecondsBetween(start, std::chrono::steady_clock::now());
+  child.Signal(SIGTERM);
+  const ProcessResult result = child.Wait();
+
+  ASSERT_TRUE(decided) << Abridged(result.errors);
+  EXPECT_GE(took, 64.0) << "the answer came whole before it was read";
+  EXPECT_EQ(result.signal, SIGTERM);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
+  EXPECT_THAT(CupsLines(result.errors),
+              ElementsAre(CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
+                          CupsInfoLine("Job 42 on Office is held back by the print agent")));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ RawService::Action KnownWithStatusLine(std::size_t length) {
 RawService::Action GoOnWithStatusLine(std::size_t length) {
   return RawService::Reply(StatusLine(length) + goOnBytes.substr(goOnBytes.find("\r\n") + 2));
 }
-// The library skips an interim answer and parses the status line after it the same way.
+// An interim answer is skipped, and the status line after it read within the same bounds.
 RawService::Action GoOnAfterAnInterimAnswer(std::size_t statusLineLength) {
   return RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + GoOnWithStatusLine(statusLineLength).reply);
 }
@@ -148,6 +148,12 @@ const std::string sizeBound = "answer longer than 1048576 bytes";
 const std::string nothingTold;
 
 const RawService::Action notKnownRaw = RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+// Bytes after a body that its length leaves out: read only when the length is not.
+const std::string pastTheLength = "(past the length)";
+const std::string holdBackBytes = "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\n{\"Cancel\":true}";
+const std::string knownBytes = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+const RawService::Action chunkedHoldBackWithATrailer = RawService::Reply(
+    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nf\r\n{\"Cancel\":true}\r\n0\r\nX-Checksum: 1\r\n\r\n");
 const RawService::Action unparsableChunk =
     RawService::Reply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n");
 
@@ -193,6 +199,37 @@ const ServiceFaultCase serviceFaultCases[] = {
     // An answer that began as HTTP and that the library could not read to its end.
     {"UnparsableChunkOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, unparsableChunk},
      Fate::PassesReported, "error", " CupsJob error: 4", Undecided("sent an HTTP answer that cannot be parsed")},
+    // Interim answers before the final one are skipped, whatever they carry.
+    {"ProcessingBeforeTheKnownJobAnswer", Service::Raw, nullptr, nullptr,
+     {RawService::Reply("HTTP/1.1 102 Processing\r\n\r\n" + knownBytes)}, Fate::PassesUnreported, "debug",
+     " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
+    {"EarlyHintsBeforeGoOn", Service::Raw, nullptr, nullptr,
+     {notKnownRaw, RawService::Reply("HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n" + goOnBytes)},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", nothingTold},
+    {"ContinueWithAHeaderLineBeforeAHoldBack", Service::Raw, nullptr, nullptr,
+     {notKnownRaw, RawService::Reply("HTTP/1.1 100 Continue\r\nX-Note: a\r\n\r\n" + holdBackBytes)},
+     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
+    {"ChunkedHoldBackWithATrailer", Service::Raw, nullptr, nullptr, {notKnownRaw, chunkedHoldBackWithATrailer},
+     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
+    // Heads that break the rules of HTTP/1.1: read where HTTP/1.1 says how, otherwise unreadable.
+    {"FoldedLengthOnAHoldBack", Service::Raw, nullptr, nullptr,
+     {notKnownRaw, RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length:\r\n 15\r\n\r\n{\"Cancel\":true}" + pastTheLength)},
+     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
+    {"BareLineFeedOnAHoldBack", Service::Raw, nullptr, nullptr,
+     {notKnownRaw, RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 15\n\r\n{\"Cancel\":true}" + pastTheLength)},
+     Fate::HeldBack, "debug", " CupsJob Response: \\{\"Cancel\":true\\}", nothingTold},
+    {"TwoDifferentLengthsOnCupsJob", Service::Raw, nullptr, nullptr,
+     {notKnownRaw, RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 15\r\n" + goOnBytes.substr(17))},
+     Fate::HeldBack, "error", " CupsJob error: answer head with Content-Length values that differ",
+     HeldBackUnread("answer head with Content-Length values that differ")},
+    {"NoHeaderLineOnBillingExists", Service::Raw, nullptr, nullptr,
+     {RawService::Reply("HTTP/1.1 200 OK\r\nnonsense\r\n\r\n"), goOnRaw}, Fate::PassesReported, "debug",
+     " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head with a line that is no header line")},
+    // The first bytes of a status line, then the close.
+    {"FourBytesOnBillingExists", Service::Raw, nullptr, nullptr, {RawService::Reply("HTTP")}, Fate::PassesUnreported,
+     "error", " Failed to process job\\. BillingExists error: 4", Unreported("closed the connection in the middle of its answer")},
+    {"FourBytesOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, RawService::Reply("HTTP")},
+     Fate::PassesReported, "error", " CupsJob error: 4", Undecided("closed the connection in the middle of its answer")},
     // A listener that never accepts: the attempt to connect is given up, not refused.
     {"NeverAcceptsOnBillingExists", Service::NeverAccepting, nullptr, nullptr, {}, Fate::PassesUnreported, "error",
      " Failed to process job\\. BillingExists error: 2", Unreported("did not accept the connection within [0-9]+ s")},

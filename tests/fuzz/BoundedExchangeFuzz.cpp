@@ -1,11 +1,11 @@
-// Arbitrary bytes as the service's answer to one exchange, over a real connection, read by the
-// HTTP library through the bounded stream (IPC::Exchange). Input: the answer, where a byte 0xFF
+// Arbitrary bytes as the service's answer to one exchange, over a real connection, read through
+// the bounded stream and its reader (IPC::Exchange). Input: the answer, where a byte 0xFF
 // followed by a byte n stands for the byte before it repeated 64 n more times, so short inputs
 // can make the long lines and heads that the bounds are about. No input may crash the reader,
-// whose parsers descend per byte of a line, or let an exception escape; an answer is called
-// beyond a bound only when it is longer than that bound (has more lines, for the count of
-// header lines), never when it fits every bound, and
-// no body kept is larger than the whole-answer bound.
+// or let an exception escape; an answer is called beyond a bound only when it is longer than that
+// bound (has more lines, for the count of header lines), never when it fits every bound; an answer
+// that cannot be read otherwise names a fault of its head; and no body kept is larger than the
+// whole-answer bound.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -22,14 +22,14 @@
 
 #include "FuzzCheck.h"
 
-#include "common/AnswerMeter.h"
+#include "common/AnswerFault.h"
 #include "common/Constants.h"
 #include "common/ServiceExchange.h"
 
 namespace {
 
-using AgentUnix::IPC::AnswerMeter;
-using AgentUnix::IPC::DescribeBound;
+using AgentUnix::IPC::AnswerFault;
+using AgentUnix::IPC::DescribeFault;
 using AgentUnix::IPC::ExchangeResult;
 using ZrkFuzz::Check;
 namespace Constants = AgentUnix::Constants;
@@ -112,13 +112,17 @@ class AnswerServer {
   std::string answer_;
 };
 
+// The length an answer must pass to break the bound the cause names; 0 for a fault of its head.
 std::size_t LimitOf(const std::string& cause) {
-  if (cause == DescribeBound(AnswerMeter::Bound::Line)) return Constants::answerLineLimit;
-  if (cause == DescribeBound(AnswerMeter::Bound::Head)) return Constants::answerHeadLimit;
+  if (cause == DescribeFault(AnswerFault::LineBound)) return Constants::answerLineLimit;
+  if (cause == DescribeFault(AnswerFault::HeadBound)) return Constants::answerHeadLimit;
   // The status line and as many header lines, each at least a line feed, then one byte more.
-  if (cause == DescribeBound(AnswerMeter::Bound::HeaderLines)) return Constants::answerHeaderLinesLimit + 1;
-  if (cause == DescribeBound(AnswerMeter::Bound::Size)) return Constants::answerSizeLimit;
-  Check(false, "an unreadable answer names a bound", [&] { return cause; });
+  if (cause == DescribeFault(AnswerFault::HeaderLinesBound)) return Constants::answerHeaderLinesLimit + 1;
+  if (cause == DescribeFault(AnswerFault::SizeBound)) return Constants::answerSizeLimit;
+  const bool headFault = cause == DescribeFault(AnswerFault::NoHeaderLine) ||
+                         cause == DescribeFault(AnswerFault::LengthNotANumber) ||
+                         cause == DescribeFault(AnswerFault::LengthsDiffer);
+  Check(headFault, "an unreadable answer names a bound or a fault of its head", [&] { return cause; });
   return 0;
 }
 
@@ -142,14 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto show = [&] { return "answer of " + std::to_string(answer.size()) + " bytes: " + answer.substr(0, 300); };
-  if (outcome.kind == ExchangeResult::Kind::BeyondBounds) {
-    Check(answer.size() > LimitOf(outcome.cause), "only an answer longer than a bound is beyond it", show);
+  const std::size_t limit = outcome.kind == ExchangeResult::Kind::BeyondBounds ? LimitOf(outcome.cause) : 0;
+  if (limit > 0) {
+    Check(answer.size() > limit, "only an answer longer than a bound is beyond it", show);
   }
   const bool fitsEveryBound =
       answer.size() <= Constants::answerLineLimit &&
       static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '\n')) <= Constants::answerHeaderLinesLimit;
   if (fitsEveryBound) {
-    Check(outcome.kind != ExchangeResult::Kind::BeyondBounds, "an answer that fits every bound is no breach", show);
+    Check(limit == 0, "an answer that fits every bound is no breach", show);
   }
   if (outcome.kind == ExchangeResult::Kind::Answered) {
     Check(outcome.body.size() <= Constants::answerSizeLimit, "no body beyond the whole-answer bound", show);

@@ -2,8 +2,9 @@
 // answer has: a status line long enough to take the HTTP library's parser through the whole
 // stack, lines and header blocks without end, endless or bomb-like bodies. The notifier must
 // neither crash nor grow with the answer and must go on with the next event, whose report
-// reaches the service. A head beyond the bounds is told as a change not passed on; a body is
-// never read, so whatever follows a status line within the bounds leaves the change passed on.
+// reaches the service. A head beyond the bounds, or one with a line that is no header line, is
+// told as a change not passed on; interim answers before the final one are skipped; a body is
+// never read, so whatever follows a head within the bounds leaves the change passed on.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 
 const RawService::Action answered = RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
 
-// The library skips an interim answer and parses the status line after it the same way.
+// An interim answer is skipped, and the status line after it read within the same bounds.
 std::string LongStatusLine() { return "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n"; }
 
 // What the notifier may hold beyond what it holds for plain answers: one answer of 1 MiB and
@@ -37,7 +38,8 @@ constexpr long peakBeyondPlainAnswersKiB = 4 << 10;
 struct HostileAnswer {
   std::string name;
   RawService::Action answer;
-  std::string bound;  // the bound it breaks, as the administrator is told; none for a body
+  std::string unreadable;  // why it cannot be read (the bound it breaks), as the administrator is told; none
+                           // when it is read
 };
 
 const std::string lineBound = "answer line longer than 8192 bytes";
@@ -66,6 +68,12 @@ const HostileAnswer hostileAnswers[] = {
      ""},
     {"EndlessBodyUntilClosed", RawService::Endless("HTTP/1.1 200 OK\r\n\r\n", "x"), ""},
     {"GzipBomb", RawService::Reply(GzipBomb()), ""},
+    {"InterimAnswersWithHeaderLines",
+     RawService::Reply("HTTP/1.1 100 Continue\r\nX-Note: a\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+                       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"),
+     ""},
+    {"LineThatIsNoHeaderLine", RawService::Reply("HTTP/1.1 200 OK\r\nnonsense\r\n\r\n"),
+     "answer head with a line that is no header line"},
 };
 
 class NotifierHostileServiceTest : public testing::TestWithParam<HostileAnswer> {};
@@ -95,8 +103,8 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
   EXPECT_EQ(result.exitStatus, 0);
   NotifierLog expected(run.ProgramPid());
   expected.Start().Handled("printer-added");
-  if (!GetParam().bound.empty()) {
-    expected.NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().bound);
+  if (!GetParam().unreadable.empty()) {
+    expected.NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().unreadable);
   }
   EXPECT_EQ(result.errors, expected.Handled("printer-modified").ReadingEnded().Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";

@@ -1,11 +1,13 @@
-// The change report's read timeout waited out once through the real zrk-notifier: a service
-// that takes the report and never answers is given up after 30 s, and the notifier then reads
-// its next event and reports it. The report's line is in the log before the service has it.
-// The case takes half a minute, so it carries the label "slow".
+// The change report's read timeout and deadline waited out through the real zrk-notifier: a
+// service that takes the report and never answers is given up after 30 s, and the notifier then
+// reads its next event and reports it; one whose answer drips, or that never takes the
+// connection, after 60 s. The report's line is in the log before the service has it. Each case
+// takes half a minute or more, so they carry the label "slow".
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <utility>
 
 #include "AgentStandIn.h"
 #include "Files.h"
@@ -23,6 +25,15 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string ReportLine(const std::string& path, pid_t pid) { return DebugLine(pid, " POST " + path); }
+
+// A run of the notifier for the events, and how long it took, in seconds.
+std::pair<ProcessResult, double> TimedRun(const std::string& events) {
+  ProcessSpec spec = NotifierSpec();
+  spec.input = events;
+  const auto start = std::chrono::steady_clock::now();
+  ProcessResult result = ZrkTest::Run(spec, 120s);
+  return {std::move(result), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
 
 TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsReported) {
   AgentStandIn service;
@@ -64,12 +75,8 @@ TEST(NotifierReadTimeout, SilentServiceIsGivenUpAfter30SecondsAndTheNextEventIsR
 TEST(NotifierDeadline, DrippingAnswerIsGivenUpAfter60SecondsAndTheNextEventIsReported) {
   const RawService service({RawService::Dripping("HTTP/1.1 200 OK\r\nX-Note: ", "a", 5s),
                             RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")});
-  ProcessSpec spec = NotifierSpec();
-  spec.input = Event("printer-added", 1).Bytes() + Event("printer-modified", 2).Bytes();
-  const auto start = std::chrono::steady_clock::now();
 
-  const ProcessResult result = ZrkTest::Run(spec, 120s);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto [result, took] = TimedRun(Event("printer-added", 1).Bytes() + Event("printer-modified", 2).Bytes());
 
   EXPECT_EQ(result.errors, NotifierLog(result.pid)
                                .Start()
@@ -79,6 +86,23 @@ TEST(NotifierDeadline, DrippingAnswerIsGivenUpAfter60SecondsAndTheNextEventIsRep
                                .ReadingEnded()
                                .Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
+  EXPECT_GE(took, 59.5);
+  EXPECT_LT(took, 75.0);
+}
+
+// A port that takes no connection holds the event no longer than the exchange's deadline, 60 s,
+// before the kernel gives up its attempt to connect.
+TEST(NotifierDeadline, ConnectionNeverAcceptedIsGivenUpAfter60Seconds) {
+  const UnacceptingService service;
+
+  const auto [result, took] = TimedRun(Event("printer-added", 1).Bytes());
+
+  EXPECT_EQ(result.errors, NotifierLog(result.pid)
+                               .Start()
+                               .Handled("printer-added")
+                               .NotPassedOn("printer-added", "did not accept the connection within 60 s")
+                               .ReadingEnded()
+                               .Text());
   EXPECT_GE(took, 59.5);
   EXPECT_LT(took, 75.0);
 }

@@ -13,8 +13,10 @@
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "ProductConstants.h"
+#include "RawService.h"
 #include "RowName.h"
 #include "RunningProcesses.h"
+#include "SelectedLocale.h"
 
 namespace ZrkTest {
 namespace {
@@ -354,6 +356,26 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine{"NameInsideLongerText", {"x-zrk-notifierx", "zrk_notifier"}, ""},
                     CommandLine{"UserDataNotRead", {"zrk-notifier://", std::string(4096, 'u')}, ""}),
     ZrkTest::RowName());
+
+// Whatever the locale the scheduler gives it, the notifier's lines read as its manual page quotes
+// them: the system's error texts are not translated.
+TEST(NotifierLocaleTest, LinesReadTheSameInAGermanLocale) {
+  const SelectedLocale german("de_DE.UTF-8", SelectedLocale::For::CLibrary);
+  ASSERT_TRUE(german.Selected()) << "no de_DE.UTF-8 locale: " << german.WhyNot();
+  const RawService service({RawService::Reset()});
+  ProcessSpec spec = NotifierSpec();
+  spec.environment = {"PATH=/usr/bin:/bin", "CUPS_SERVERROOT=/etc/cups"};
+  for (const std::string& variable : german.Environment()) spec.environment.push_back(variable);
+  spec.input = Event("printer-added", 1).Bytes();
+
+  const ProcessResult result = ZrkTest::Run(spec, 20s);
+
+  ExpectEndedCleanly(result, NotifierLog(result.pid)
+                                 .Start()
+                                 .Handled("printer-added")
+                                 .NotPassedOn("printer-added", "broke off the connection: Connection reset by peer")
+                                 .ReadingEnded());
+}
 
 }  // namespace
 }  // namespace ZrkTest

@@ -159,14 +159,19 @@ void AgentStandIn::Handle(const httplib::Request& request, httplib::Response& re
       received.headers.emplace(name, value);
     }
   }
+  // The hook runs first: whoever waits for the request sees it only once the hook is done with it,
+  // so a test that goes on then cannot pull what the hook uses (a running program) from under it.
   std::function<void(const ReceivedRequest&)> hook;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back(received);
     hook = hook_;
-    changed_.notify_all();
   }
   if (hook) hook(received);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.push_back(received);
+    changed_.notify_all();
+  }
 
   const Answer answer = AnswerFor(request.path);
   {

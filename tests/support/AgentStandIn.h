@@ -57,7 +57,8 @@ class AgentStandIn {
   AgentStandIn& operator=(const AgentStandIn&) = delete;
 
   void SetAnswer(const std::string& path, Answer answer);
-  // Called for each request, once it is recorded and before it is answered.
+  // Called for each request before it is recorded and answered: Requests and WaitForRequests see
+  // a request only once its hook has returned.
   void OnRequest(std::function<void(const ReceivedRequest&)> hook);
   std::vector<ReceivedRequest> Requests() const;
   std::vector<ReceivedRequest> RequestsTo(const std::string& path) const;

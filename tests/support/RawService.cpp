@@ -139,14 +139,15 @@ void RawService::SendRepeated(int fd, const std::string& bytes) {
   }
 }
 
-void RawService::Drip(int fd, const std::string& bytes, std::chrono::milliseconds every) {
-  for (std::size_t at = 0; !stopping_; at = (at + 1) % bytes.size()) {
+// Once through the bytes, or through them again and again until the client goes away.
+void RawService::Drip(int fd, const std::string& bytes, std::chrono::milliseconds every, bool once) {
+  for (std::size_t sent = 0; !stopping_ && !(once && sent == bytes.size()); ++sent) {
     const auto next = std::chrono::steady_clock::now() + every;
     while (!stopping_ && std::chrono::steady_clock::now() < next) {
       pollfd closed{fd, POLLRDHUP, 0};
       if (poll(&closed, 1, 50) > 0) return;  // the client went away
     }
-    if (send(fd, bytes.data() + at, 1, MSG_NOSIGNAL) != 1) return;
+    if (send(fd, bytes.data() + sent % bytes.size(), 1, MSG_NOSIGNAL) != 1) return;
   }
 }
 
@@ -164,11 +165,16 @@ void RawService::Serve(std::vector<Action> script) {
     if (!action.closeAtOnce) {
       SendAll(fd, action.reply);
       if (!action.repeated.empty() && action.dripEvery.count() > 0) {
-        Drip(fd, action.repeated, action.dripEvery);
+        Drip(fd, action.repeated, action.dripEvery, action.dripOnce);
       } else if (!action.repeated.empty()) {
         SendRepeated(fd, action.repeated);
       }
-      shutdown(fd, SHUT_RDWR);
+      if (action.reset) {
+        const linger abort{1, 0};  // closing with a zero linger time resets the connection
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      } else {
+        shutdown(fd, SHUT_RDWR);
+      }
     }
     close(fd);
   }

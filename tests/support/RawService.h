@@ -31,8 +31,12 @@ class RawService {
     std::string repeated;                    // after the reply: these bytes again and again, until the client
                                              // goes away or endlessCap bytes went out
     std::chrono::milliseconds dripEvery{0};  // if set: the repeated bytes one at a time, this far apart
+    bool dripOnce = false;                   // with dripEvery: the repeated bytes once, then the close
+    bool reset = false;                      // the connection is reset at the end rather than closed
   };
   static Action CloseAtOnce() { return {true, {}, {}, {}}; }
+  // The whole request read, then the connection reset: the client's next read fails.
+  static Action Reset() { return {false, {}, {}, {}, false, true}; }
   static Action Reply(std::string bytes) { return {false, std::move(bytes), {}, {}}; }
   static Action Endless(std::string head, std::string repeated) {
     return {false, std::move(head), std::move(repeated), {}};
@@ -41,6 +45,10 @@ class RawService {
   // as long as the client stays.
   static Action Dripping(std::string head, std::string repeated, std::chrono::milliseconds every) {
     return {false, std::move(head), std::move(repeated), every};
+  }
+  // The whole answer one byte after another, each after the wait, then the close.
+  static Action Trickling(std::string answer, std::chrono::milliseconds every) {
+    return {false, {}, std::move(answer), every, true};
   }
   // An endless answer stops here all the same, so no run of a test can go on for ever.
   static constexpr std::size_t endlessCap = std::size_t{1} << 30;
@@ -62,7 +70,7 @@ class RawService {
   void Serve(std::vector<Action> script);
   int Accept();
   void SendRepeated(int fd, const std::string& bytes);
-  void Drip(int fd, const std::string& bytes, std::chrono::milliseconds every);
+  void Drip(int fd, const std::string& bytes, std::chrono::milliseconds every, bool once);
 
   int listener_ = -1;
   Hook hook_;

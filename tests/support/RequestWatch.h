@@ -12,8 +12,9 @@
 namespace ZrkTest {
 
 // What the stand-in saw of each request of a running program: when it came, and whether the
-// program's log already held the request's line by then. The stand-in answers only after its
-// hook returns, so a line written after the exchange can never be seen here.
+// program's log already held the request's line by then. The stand-in answers, and counts the
+// request as received, only after its hook returns: a line written after the exchange can never be
+// seen here, and a test that waits for the request finds the look at the program's log over.
 class RequestWatch {
  public:
   struct Seen {

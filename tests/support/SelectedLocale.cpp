@@ -40,6 +40,17 @@ SelectedLocale::~SelectedLocale() {
   if (!folder_.empty()) static_cast<void>(std::system(("rm -rf '" + folder_ + "'").c_str()));
 }
 
+std::vector<std::string> SelectedLocale::Environment() const {
+  std::vector<std::string> environment{"LANG=" + name_, "LC_ALL=" + name_};
+  if (folder_.empty()) return environment;
+  environment.push_back("LOCPATH=" + folder_);
+  // With LOCPATH set, glibc's newlocale keeps a copy of it for good, and libraries call it as
+  // they load (p11-kit, under libcups): a program built with the leak checker needs the test's
+  // suppressions.
+  if (const char* options = std::getenv("LSAN_OPTIONS")) environment.push_back(std::string("LSAN_OPTIONS=") + options);
+  return environment;
+}
+
 bool SelectedLocale::Select() {
   if (std::setlocale(LC_ALL, name_.c_str()) == nullptr) return false;
   if (scope_ == For::CLibraryAndStreams) {

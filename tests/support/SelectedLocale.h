@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ZrkTest {
 
@@ -20,6 +21,9 @@ class SelectedLocale {
   // Whether the locale is in force; when not, why.
   bool Selected() const { return why_.empty(); }
   const std::string& WhyNot() const { return why_; }
+  // What selects it for a program started with an environment of its own: LANG and LC_ALL, and
+  // LOCPATH where it was made in a folder of the test's (with the test's LSAN_OPTIONS, if any).
+  std::vector<std::string> Environment() const;
 
  private:
   bool Select();
