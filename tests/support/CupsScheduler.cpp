@@ -74,6 +74,7 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   };
   if (!settings.listensOnItsPort) replace("Listen 127.0.0.1:631\n", "");
   replace("DirtyCleanInterval 0\n", "DirtyCleanInterval " + std::to_string(settings.dirtyCleanInterval) + "\n");
+  for (const std::string& place : settings.alsoListensAt) text = "Listen " + place + "\n" + text;
   return text;
 }
 
@@ -168,7 +169,7 @@ bool IsSettled(const std::string& state) {
 
 }  // namespace
 
-CupsScheduler::CupsScheduler(const std::string& logLevel) : CupsScheduler(Settings{logLevel}) {}
+CupsScheduler::CupsScheduler(const std::string& logLevel) : CupsScheduler(Settings{logLevel, true, 0, {}}) {}
 
 CupsScheduler::CupsScheduler(const Settings& settings) : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
   MakeFolder(serverBin_);

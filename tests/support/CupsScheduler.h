@@ -34,6 +34,7 @@ class CupsScheduler {
     std::string logLevel = "debug";
     bool listensOnItsPort = true;  // 127.0.0.1:631 besides its socket
     int dirtyCleanInterval = 0;    // seconds before it writes a changed state file; Debian's is 30
+    std::vector<std::string> alsoListensAt;  // more places, as Listen takes them ("[::1]:631")
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();

@@ -31,8 +31,10 @@ std::string CopyForTheScheduler(const std::string& program) {
 
 }  // namespace
 
-PrintServer::PrintServer(const std::string& logLevel)
-    : scheduler(logLevel), printedFolder_(ScratchFolder() + "/printed") {
+PrintServer::PrintServer(const std::string& logLevel) : PrintServer(CupsScheduler::Settings{logLevel, true, 0, {}}) {}
+
+PrintServer::PrintServer(const CupsScheduler::Settings& settings)
+    : scheduler(settings), printedFolder_(ScratchFolder() + "/printed") {
   if (system(("mkdir -p '" + printedFolder_ + "'").c_str()) != 0)
     throw std::runtime_error("cannot make " + printedFolder_);
   scheduler.AddFilter("zrk-filter", CopyForTheScheduler(ZRK_FILTER_PATH));

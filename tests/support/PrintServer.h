@@ -22,6 +22,7 @@ class PrintServer {
  public:
   // logLevel: the scheduler's (see CupsScheduler).
   explicit PrintServer(const std::string& logLevel = "debug");
+  explicit PrintServer(const CupsScheduler::Settings& settings);
   // Stops the stand-in first: its request hook uses the members below, and the scheduler may
   // still be running a job that calls it.
   ~PrintServer();
