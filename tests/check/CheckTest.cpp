@@ -391,6 +391,30 @@ INSTANTIATE_TEST_SUITE_P(
               "debug",
               false,
               {"queue Office"}},
+        // As a fresh install of the package is, before the print agent is installed and registered,
+        // with Debian's log level: what the README tells.
+        State{"FreshInstall",
+              [](CheckTest& test) {
+                DeleteTheQueue(test);
+                unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
+                test.Server().agent.Stop();
+              },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 2 WARNING (queues, service), 5 OK",
+              {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
+                           "reach the service; ") +
+                   registerCommand,
+               std::string("WARNING queues: no queue sends its jobs to zrk://, so no job is reported, and there is "
+                           "no zrk backend ({serverbin}/backend/zrk), without which lpadmin refuses to make one; "
+                           "install the print agent, whose zrk backend that is, then ") +
+                   makeQueue,
+               serviceDown,
+               "OK log level: LogLevel warn of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
+               "zrk-notifier reach the error log"},
+              2,
+              0,
+              "warn",
+              false,
+              {"queue Office"}},
         State{"ServiceDown",
               [](CheckTest& test) { test.Server().agent.Stop(); },
               "zrk-print-agent-check WARNING: 1 WARNING (service), 7 OK",
