@@ -56,9 +56,7 @@ void Program(Check::Progress& progress, const char* name, const char* place) {
   progress.Found(ProgramsCheck::Of(ProgramsCheck::Find(), name, place));
 }
 
-void Filter(Check::Progress& progress, const Context&) {
-  Program(progress, "zrk-filter", Constants::filterProgram);
-}
+void Filter(Check::Progress& progress, const Context&) { Program(progress, "zrk-filter", Constants::filterProgram); }
 
 void Notifier(Check::Progress& progress, const Context&) {
   Program(progress, "zrk-notifier", Constants::notifierProgram);
@@ -96,7 +94,7 @@ struct Row {
   void (*run)(Check::Progress&, const Context&);
 };
 constexpr Row checks[] = {
-    {SubscriptionCheck::name, Subscription}, {"zrk-filter", Filter}, {"zrk-notifier", Notifier},
+    {SubscriptionCheck::name, Subscription}, {"zrk-filter", Filter},        {"zrk-notifier", Notifier},
     {QueuesCheck::noQueueName, Queues},      {ServiceCheck::name, Service}, {SpoolCheck::folderName, Spool},
     {LogLevelCheck::name, LogLevel},
 };
@@ -126,9 +124,7 @@ Check::Finding OfScheduler(const Outcome& outcome, unsigned seconds) {
 
 }  // namespace
 
-unsigned SchedulerSeconds(unsigned seconds) {
-  return std::clamp(seconds / 3, 1u, Constants::schedulerAnswerSeconds);
-}
+unsigned SchedulerSeconds(unsigned seconds) { return std::clamp(seconds / 3, 1u, Constants::schedulerAnswerSeconds); }
 
 Check::Findings Run(unsigned seconds) {
   const Clock::time_point start = Clock::now();

@@ -47,12 +47,15 @@ Check::Finding Of() {
   if (!directive.unread.empty()) return Check::Unknown(name, directive.unread, Remedies::RunAsRoot("it"));
   const std::string keepsDefault = std::string(", so CUPS keeps its default, ") + Constants::cupsDefaultLogLevel;
   if (directive.missing) {
-    return OfLevel(Constants::cupsDefaultLogLevel, std::string(Constants::cupsdConfPath) + " is missing" + keepsDefault);
+    return OfLevel(Constants::cupsDefaultLogLevel,
+                   std::string(Constants::cupsdConfPath) + " is missing" + keepsDefault);
   }
   if (!directive.value) {
-    return OfLevel(Constants::cupsDefaultLogLevel, std::string("no LogLevel in ") + Constants::cupsdConfPath + keepsDefault);
+    return OfLevel(Constants::cupsDefaultLogLevel,
+                   std::string("no LogLevel in ") + Constants::cupsdConfPath + keepsDefault);
   }
-  return OfLevel(*directive.value, "LogLevel " + OutsideText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
+  return OfLevel(*directive.value,
+                 "LogLevel " + OutsideText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
 }
 
 }  // namespace AgentUnix::LogLevelCheck

@@ -32,22 +32,53 @@ std::string LinkTarget(const std::string& path) {
   return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
-// The processes, those of the user first, in the order /proc lists them.
-std::vector<std::string> ProcessesFirstOf(const std::set<uid_t>& users) {
-  std::vector<std::string> first;
-  std::vector<std::string> others;
+std::string LinkTargetIn(int folder, const char* name) {
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(folder, name, target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The size of the process's table of open files, from the "FDSize:" line of /proc/PID/status: a
+// cheap look at how many it may hold.
+unsigned long TableSize(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("FDSize:", 0) != 0) continue;
+    std::istringstream size(line.substr(7));
+    unsigned long slots = 0;
+    if (size >> slots) return slots;
+    break;
+  }
+  return 0;
+}
+
+struct Process {
+  std::string pid;
+  bool ofUser = false;
+  unsigned long tableSize = 0;
+};
+
+// The processes in the order they are searched: those of the sockets' users first, and among
+// each the ones with the smaller tables of open files first, so that processes holding files by
+// the thousand come last.
+std::vector<std::string> InSearchOrder(const std::set<uid_t>& users) {
+  std::vector<Process> processes;
   DIR* entries = opendir("/proc");
-  if (entries == nullptr) return first;
+  if (entries == nullptr) return {};
   while (const dirent* entry = readdir(entries)) {
     const std::string pid = entry->d_name;
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
     struct stat status = {};
     const bool ofUser = stat(("/proc/" + pid).c_str(), &status) == 0 && users.count(status.st_uid) > 0;
-    (ofUser ? first : others).push_back(pid);
+    processes.push_back({pid, ofUser, TableSize(pid)});
   }
   closedir(entries);
-  first.insert(first.end(), others.begin(), others.end());
-  return first;
+  std::stable_sort(processes.begin(), processes.end(), [](const Process& a, const Process& b) {
+    return a.ofUser != b.ofUser ? a.ofUser : a.tableSize < b.tableSize;
+  });
+  std::vector<std::string> pids;
+  for (const Process& process : processes) pids.push_back(process.pid);
+  return pids;
 }
 
 enum class Held { Yes, No, TimeOut };
@@ -67,7 +98,8 @@ Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Cl
       }
     }
     if (entry->d_name[0] == '.') continue;
-    if (targets.count(LinkTarget(folder + "/" + entry->d_name)) > 0) {
+    // Relative to the open folder: a whole path would be walked again for each of them.
+    if (targets.count(LinkTargetIn(dirfd(entries), entry->d_name)) > 0) {
       held = Held::Yes;
       break;
     }
@@ -108,7 +140,8 @@ std::optional<Listener> LoopbackListenerIn(const std::string& tableLine, int por
     return std::nullopt;
   }
   const std::string portText = local.substr(colon + 1);
-  if (portText.empty() || portText.size() > 4 || portText.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos ||
+  if (portText.empty() || portText.size() > 4 ||
+      portText.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos ||
       std::stoul(portText, nullptr, 16) != static_cast<unsigned long>(port)) {
     return std::nullopt;
   }
@@ -136,10 +169,11 @@ Search HolderOf(const std::vector<Listener>& listeners, Clock::time_point deadli
   }
   if (targets.empty()) return {};
   int sinceLook = 0;
-  for (const std::string& pid : ProcessesFirstOf(users)) {
+  for (const std::string& pid : InSearchOrder(users)) {
     const Held held = HoldsOneOf(pid, targets, deadline, sinceLook);
     if (held == Held::TimeOut) return {std::nullopt, false};
-    if (held == Held::Yes) return {Holder{std::stoi(pid), EffectiveUser(pid), LinkTarget("/proc/" + pid + "/exe")}, true};
+    if (held == Held::Yes)
+      return {Holder{std::stoi(pid), EffectiveUser(pid), LinkTarget("/proc/" + pid + "/exe")}, true};
   }
   return {};
 }

@@ -10,9 +10,10 @@
 // Which process holds the listening socket that takes the connections to a port of 127.0.0.1.
 // The kernel's tables of TCP sockets (/proc/net/tcp, /proc/net/tcp6) name the socket by its
 // inode, and its user; the open files of each process (/proc/PID/fd) name their sockets by inode
-// too. The processes of the socket's user are searched first, and the search stops at the first
-// holder: a local user who holds millions of open files in processes of its own costs only the
-// time it takes when the socket is that user's. Reading another user's open files needs root.
+// too. The processes of the socket's user are searched first, those with the smaller tables of open
+// files first (FDSize in /proc/PID/status), and the search stops at the first holder: a local user
+// who holds millions of open files in processes of its own slows it down only by holding the
+// socket in one of them. Reading another user's open files needs root.
 namespace AgentUnix::PortOwner {
 
 struct Listener {

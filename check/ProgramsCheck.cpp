@@ -62,10 +62,9 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
     return Check::Critical(name, described + " " + fileFlaw + ", so CUPS refuses to run it", OwnAndMode(path));
   }
   if ((file.st_mode & S_IXUSR) == 0) {
-    return Check::Critical(name,
-                           described + " is not executable (mode " + Names::OfMode(file.st_mode) +
-                               "), so CUPS cannot run it",
-                           "as root: chmod 0755 " + ShellWord(path));
+    return Check::Critical(
+        name, described + " is not executable (mode " + Names::OfMode(file.st_mode) + "), so CUPS cannot run it",
+        "as root: chmod 0755 " + ShellWord(path));
   }
   const std::string folder = Folder(path);
   struct stat holder = {};
@@ -75,10 +74,10 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
   }
   const std::string folderFlaw = OwnerAndModeFlaw(holder);
   if (!folderFlaw.empty()) {
-    return Check::Critical(name,
-                           described + " is in the folder " + Quoted(folder) + ", which " + folderFlaw +
-                               ", so CUPS refuses to run it",
-                           OwnAndMode(folder));
+    return Check::Critical(
+        name,
+        described + " is in the folder " + Quoted(folder) + ", which " + folderFlaw + ", so CUPS refuses to run it",
+        OwnAndMode(folder));
   }
   return Check::Ok(name, described + " belongs to root, mode " + Names::OfMode(file.st_mode) +
                              ", in a folder of root, mode " + Names::OfMode(holder.st_mode));

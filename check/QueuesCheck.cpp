@@ -28,8 +28,7 @@ using SchedulerRequests::Printer;
 std::string AsRoot(const std::string& command) { return "as root: " + command; }
 
 std::string GiveDriver(const std::string& queue) {
-  return "give it the current driver, " +
-         AsRoot("lpadmin -p " + ShellWord(queue) + " -m " + Constants::shippedModel);
+  return "give it the current driver, " + AsRoot("lpadmin -p " + ShellWord(queue) + " -m " + Constants::shippedModel);
 }
 
 void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line& line) {
@@ -105,7 +104,8 @@ Check::Finding NoQueue(Check::Progress& progress) {
   const std::string found = std::string("no queue sends its jobs to ") + Constants::zrkBackendUrl;
   const std::string make =
       std::string("make one, for example, as root: lpadmin -p Office -E -v zrk://office -m ") + Constants::shippedModel;
-  if (access(backendPath.c_str(), F_OK) == 0) return Check::Warning(noQueueName, found + ", so no job is reported", make);
+  if (access(backendPath.c_str(), F_OK) == 0)
+    return Check::Warning(noQueueName, found + ", so no job is reported", make);
   return Check::Warning(noQueueName,
                         found + ", so no job is reported, and there is no zrk backend (" + Quoted(backendPath) +
                             "), without which lpadmin refuses to make one",

@@ -15,7 +15,9 @@ using LocalScheduler::Reached;
 
 std::string Seconds(unsigned seconds) { return std::to_string(seconds) + " s"; }
 
-std::string HandOnText(const Place& place) { return place.name + "\n" + place.host + "\n" + std::to_string(place.port); }
+std::string HandOnText(const Place& place) {
+  return place.name + "\n" + place.host + "\n" + std::to_string(place.port);
+}
 
 Check::Finding OfUnanswered(const Reached& scheduler) {
   if (scheduler.state == Reached::State::Stopped) {
@@ -46,7 +48,8 @@ void Run(Check::Progress& progress, unsigned seconds) {
     SchedulerRequests::Probe(scheduler.connection.get());
   } catch (const SchedulerRequests::RequestFailed& failure) {
     progress.Found(Check::Critical(
-        name, "the local CUPS scheduler takes connections at " + where + " but does not answer a request: " + failure.Cause(),
+        name,
+        "the local CUPS scheduler takes connections at " + where + " but does not answer a request: " + failure.Cause(),
         Remedies::RestartCups()));
     return;
   }
@@ -63,10 +66,10 @@ std::optional<Place> Answered(const std::string& handedOn) {
 }
 
 Check::Finding OutOfTime(const std::string& waitingFor, unsigned seconds) {
-  return Check::Critical(name,
-                         "the local CUPS scheduler did not answer within " + Seconds(seconds) +
-                             ": the check waited for " + waitingFor,
-                         Remedies::RestartCups());
+  return Check::Critical(
+      name,
+      "the local CUPS scheduler did not answer within " + Seconds(seconds) + ": the check waited for " + waitingFor,
+      Remedies::RestartCups());
 }
 
 std::string Told(const SchedulerRequests::RequestFailed& failure) {

@@ -64,12 +64,11 @@ void Run(Check::Progress& progress, std::chrono::steady_clock::time_point deadli
                                     "start the print agent service"));
       return;
     case ConnectProbe::Outcome::Silent:
-      progress.Found(Check::Warning(name,
-                                    where + " takes no connection within " +
-                                        std::to_string(Constants::serviceConnectMilliseconds / 1000) +
-                                        " s, so jobs print unreported",
-                                    "see what holds the port, as root: ss -ltnp sport = :" +
-                                        std::to_string(address.port)));
+      progress.Found(Check::Warning(
+          name,
+          where + " takes no connection within " + std::to_string(Constants::serviceConnectMilliseconds / 1000) +
+              " s, so jobs print unreported",
+          "see what holds the port, as root: ss -ltnp sport = :" + std::to_string(address.port)));
       return;
     case ConnectProbe::Outcome::Failed:
       break;

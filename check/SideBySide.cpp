@@ -85,7 +85,7 @@ struct Running {
   Outcome outcome;
 };
 
-void Take(Running& running, TaskRecords::Record record) {
+void Take(Running& running, const TaskRecords::Record& record) {
   Outcome& outcome = running.outcome;
   switch (record.kind) {
     case Kind::Waiting: {

@@ -78,9 +78,8 @@ Check::Finding OfOthers(std::vector<Backup>::const_iterator first, std::vector<B
   const auto count = static_cast<std::size_t>(end - first);
   const std::string found = Counted(count, "more backup", "more backups") + ", of jobs " +
                             std::to_string(first->jobId) + " to " + std::to_string((end - 1)->jobId) + ": " +
-                            std::to_string(unknown) + " of jobs the scheduler does not know, " +
-                            std::to_string(ended) + " of ended jobs, " + std::to_string(count - unknown - ended) +
-                            " of jobs still to print";
+                            std::to_string(unknown) + " of jobs the scheduler does not know, " + std::to_string(ended) +
+                            " of ended jobs, " + std::to_string(count - unknown - ended) + " of jobs still to print";
   if (unknown + ended == 0) return Check::Ok(othersName, found);
   return Check::Warning(othersName, found,
                         std::string("remove, as root, each of ") + Constants::cupsTempoFolder + "/" +
@@ -95,16 +94,17 @@ std::string FolderFlaws(const struct stat& status) {
 }
 
 void OfFolder(const struct stat& status, const std::string& seen, std::size_t backups, Check::Progress& progress) {
-  const std::string holds = ", and holds " + (backups == 0 ? std::string("no backup") : Counted(backups, "backup", "backups"));
+  const std::string holds =
+      ", and holds " + (backups == 0 ? std::string("no backup") : Counted(backups, "backup", "backups"));
   const std::string flaws = FolderFlaws(status);
   if (flaws.empty()) {
     progress.Found(Check::Ok(folderName, seen + holds));
     return;
   }
   const std::string folder = Constants::cupsTempoFolder;
-  progress.Found(Check::Warning(folderName, seen + flaws + holds,
-                                "give it the owner and mode CUPS gives it, as root: chown root:lp " + folder +
-                                    " && chmod 1770 " + folder));
+  progress.Found(Check::Warning(
+      folderName, seen + flaws + holds,
+      "give it the owner and mode CUPS gives it, as root: chown root:lp " + folder + " && chmod 1770 " + folder));
 }
 
 }  // namespace
@@ -124,7 +124,8 @@ Check::Findings OfBackups(const std::vector<Backup>& backups, const std::map<int
   Check::Findings findings;
   const std::size_t shown = std::min(backups.size(), Constants::backupLinesShown);
   for (std::size_t at = 0; at < shown; ++at) findings.push_back(OfBackup(backups[at], states, now));
-  if (shown < backups.size()) findings.push_back(OfOthers(backups.begin() + static_cast<long>(shown), backups.end(), states));
+  if (shown < backups.size())
+    findings.push_back(OfOthers(backups.begin() + static_cast<long>(shown), backups.end(), states));
   return findings;
 }
 

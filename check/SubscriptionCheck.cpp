@@ -31,8 +31,8 @@ bool ValuesHidden(const Subscription& subscription) {
 
 bool Covers(const Subscription& subscription, const std::string& event) {
   for (const std::string& subscribed : subscription.events) {
-    if (subscribed == event || std::find(std::begin(coveringAll), std::end(coveringAll), subscribed) !=
-                                   std::end(coveringAll)) {
+    if (subscribed == event ||
+        std::find(std::begin(coveringAll), std::end(coveringAll), subscribed) != std::end(coveringAll)) {
       return true;
     }
   }
@@ -105,12 +105,12 @@ Check::Finding OfNone(std::size_t hidden, bool namesNotifier) {
   if (hidden == 0) {
     const std::string found = "no subscription starts zrk-notifier, so printer changes do not reach the service";
     if (!namesNotifier) return Check::Critical(name, found, Remedies::Register());
-    return Check::Critical(
-        name,
-        found + ", though " + Constants::cupsSubscriptionsPath +
-            " still names one, which RegisterZrkNotifier() takes as registered",
-        std::string("wait until the scheduler has written ") + Constants::cupsSubscriptionsPath +
-            " without it (within its DirtyCleanInterval, 30 s by default), then " + Remedies::Register());
+    return Check::Critical(name,
+                           found + ", though " + Constants::cupsSubscriptionsPath +
+                               " still names one, which RegisterZrkNotifier() takes as registered",
+                           std::string("wait until the scheduler has written ") + Constants::cupsSubscriptionsPath +
+                               " without it (within its DirtyCleanInterval, 30 s by default), then " +
+                               Remedies::Register());
   }
   const std::string found = std::to_string(hidden) +
                             " subscription(s) whose recipient the scheduler does not show to this user, and none "

@@ -43,7 +43,7 @@ Group GroupOf(const Check::Findings& findings, Status status) {
 
 // "1 WARNING (queue Office, service)"; for OK the count alone; with so many names at most.
 std::string Counted(const Group& group, Status status, std::size_t shown) {
-  const std::string counted = std::to_string(group.count) + " " + Check::StatusWord(status);
+  std::string counted = std::to_string(group.count) + " " + Check::StatusWord(status);
   if (status == Status::Ok || shown == 0) return counted;
   std::string names;
   for (std::size_t at = 0; at < shown; ++at) names += (at == 0 ? "" : ", ") + group.names[at];

@@ -23,8 +23,7 @@ using namespace AgentUnix;
 // A monitor shows what the check prints on standard output, so a command line it does not take
 // is told there, as the check's UNKNOWN.
 int Refuse(const std::string& why) {
-  std::cout << Constants::checkProgramName << " UNKNOWN: " << PlainText::Of(why) << "; " << Options::usage
-            << std::endl;
+  std::cout << Constants::checkProgramName << " UNKNOWN: " << PlainText::Of(why) << "; " << Options::usage << std::endl;
   return Constants::checkUnknownStatus;
 }
 

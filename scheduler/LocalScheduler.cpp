@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
-#include <climits>
 #include <fstream>
 #include <sstream>
 #include <string>

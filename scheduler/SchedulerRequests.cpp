@@ -19,8 +19,8 @@ ipp_t* ServerRequest(ipp_op_t operation) {
 
 template <std::size_t count>
 void AskFor(ipp_t* request, const char* const (&attributes)[count]) {
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(count),
-                nullptr, attributes);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(count), nullptr,
+                attributes);
 }
 
 // Why no answer came: the connection's own error when it has one ("Connection timed out").
@@ -84,8 +84,9 @@ void CancelSubscription(http_t* connection, int id) {
 std::vector<Printer> AllPrinters(http_t* connection) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  constexpr const char* wanted[] = {"printer-name",          "device-uri",           "printer-state",
-                                    "printer-is-accepting-jobs", "printer-state-reasons", "printer-state-message"};
+  constexpr const char* wanted[] = {"printer-name",          "device-uri",
+                                    "printer-state",         "printer-is-accepting-jobs",
+                                    "printer-state-reasons", "printer-state-message"};
   AskFor(request, wanted);
   const LibCups::Ipp response = Send(connection, request, "list its queues");
   return SchedulerAnswers::PrintersIn(response.get());

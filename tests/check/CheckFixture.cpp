@@ -21,14 +21,14 @@ namespace {
 // The healthy lines; {NAME} stands for what only the running test knows (see Expand).
 const std::vector<std::string> healthyLines = {
     "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock",
-    "OK subscription: subscription 1 requested by root starts zrk-notifier (zrk-notifier://) for all events and never "
-    "expires",
+    std::string("OK subscription: subscription 1 requested by root starts zrk-notifier (zrk-notifier://) ") +
+        "for all events and never expires",
     std::string("OK zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) belongs to root, ") +
         "mode 0755, in a folder of root, mode 0755",
     std::string("OK zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs to ") +
         "root, mode 0755, in a folder of root, mode 0755",
-    "OK queue Office: zrk://office, its PPD takes the PDF of CUPS PDF processing through zrk-filter, accepts jobs, "
-    "enabled, alerts: none",
+    std::string("OK queue Office: zrk://office, its PPD takes the PDF of CUPS PDF processing through zrk-filter, ") +
+        "accepts jobs, enabled, alerts: none",
     std::string("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} ({test-program}) of ") +
         "user root, which decides every job",
     "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds no backup",

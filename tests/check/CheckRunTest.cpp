@@ -31,7 +31,6 @@ namespace {
 using namespace ZrkTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr const char* notChecked = "not checked, since the scheduler does not answer; see the scheduler line";
@@ -209,10 +208,11 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   const double took = SecondsSince(start);
   const std::vector<std::string> lines = LinesOf(result.output);
   ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[1],
-            "CRITICAL scheduler: the local CUPS scheduler did not answer within 3 s: the check waited for its answer at "
-            "/run/cups/cups.sock to a first request; restart CUPS as root, which deletes the backups in "
-            "/var/spool/cups/tmp: systemctl restart cups");
+  EXPECT_EQ(
+      lines[1],
+      "CRITICAL scheduler: the local CUPS scheduler did not answer within 3 s: the check waited for its answer at "
+      "/run/cups/cups.sock to a first request; restart CUPS as root, which deletes the backups in "
+      "/var/spool/cups/tmp: systemctl restart cups");
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_LT(took, 9.0);
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -234,24 +234,23 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   const double took = SecondsSince(start);
   const std::string ranOut = "the check ran out of its 4 s waiting for ";
   const std::string checkAgain = "; check again, and give the check more time (-t SECONDS) if it runs out again";
-  EXPECT_THAT(LinesOf(result.output),
-              ElementsAre("zrk-print-agent-check UNKNOWN: 6 UNKNOWN (subscription, zrk-filter, zrk-notifier, queues, "
-                        "backups, log level), 3 OK",
-                        "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock",
-                        "UNKNOWN subscription: " + ranOut +
-                            "the scheduler to answer the request to list its subscriptions" + checkAgain,
-                        "UNKNOWN zrk-filter: " + ranOut +
-                            "/etc/cups/cups-files.conf to be read, and its ServerBin examined" + checkAgain,
-                        "UNKNOWN zrk-notifier: " + ranOut +
-                            "/etc/cups/cups-files.conf to be read, and its ServerBin examined" + checkAgain,
-                        "UNKNOWN queues: " + ranOut + "the scheduler to answer the request to list its queues" +
-                            checkAgain,
-                        Expand("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} "
-                               "({test-program}) of user root, which decides every job"),
-                        Expand("OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup"),
-                        "UNKNOWN backups: " + ranOut + "the scheduler to answer the request to list its jobs" +
-                            checkAgain,
-                        "UNKNOWN log level: " + ranOut + "/etc/cups/cupsd.conf to be read" + checkAgain));
+  EXPECT_THAT(
+      LinesOf(result.output),
+      ElementsAre("zrk-print-agent-check UNKNOWN: 6 UNKNOWN (subscription, zrk-filter, zrk-notifier, queues, "
+                  "backups, log level), 3 OK",
+                  "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock",
+                  "UNKNOWN subscription: " + ranOut + "the scheduler to answer the request to list its subscriptions" +
+                      checkAgain,
+                  "UNKNOWN zrk-filter: " + ranOut + "/etc/cups/cups-files.conf to be read, and its ServerBin examined" +
+                      checkAgain,
+                  "UNKNOWN zrk-notifier: " + ranOut +
+                      "/etc/cups/cups-files.conf to be read, and its ServerBin examined" + checkAgain,
+                  "UNKNOWN queues: " + ranOut + "the scheduler to answer the request to list its queues" + checkAgain,
+                  Expand("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} "
+                         "({test-program}) of user root, which decides every job"),
+                  Expand("OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup"),
+                  "UNKNOWN backups: " + ranOut + "the scheduler to answer the request to list its jobs" + checkAgain,
+                  "UNKNOWN log level: " + ranOut + "/etc/cups/cupsd.conf to be read" + checkAgain));
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.errors, "");
   EXPECT_LT(took, 4.0);
@@ -350,7 +349,8 @@ std::size_t OpenFilesLookedAt(const std::string& trace) {
 
 // A local user holds many open files in processes of its own: the search for the port's holder
 // looks at the processes of the socket's user first and stops at the holder, so it does not go
-// through them; and when that user holds the port, it still finds it among them.
+// through them; and when that user holds the port, it still finds it among them, the processes
+// with few open files first.
 TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
   for (int process = 0; process < 20; ++process) {
@@ -361,9 +361,8 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
     ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
   }
   const std::string trace = ScratchFolder() + "/check.trace";
-  const ProcessResult result =
-      ZrkTest::Run(UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, trace),
-                   std::chrono::seconds(90));
+  const ProcessResult result = ZrkTest::Run(
+      UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, trace), std::chrono::seconds(90));
   EXPECT_THAT(result.output, HasSubstr(Expand("\nOK service: 127.0.0.1:56564 takes connections, held by process "
                                               "{test-pid} ({test-program}) of user root, which decides every job\n")));
   EXPECT_LT(OpenFilesLookedAt(trace), 2000u) << "the open files of user nobody's processes were searched";
@@ -373,6 +372,25 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   EXPECT_THAT(held.output, HasSubstr(Expand("\nOK service: 127.0.0.1:56564 takes connections, held by process "
                                             "{listener-pid} (" ZRK_LISTEN_ON_PORT_PATH
                                             ") of user nobody, which decides every job\n")));
+}
+
+// The port held behind more open files than the search can go through in the check's time: the
+// service's line stays OK, and says the search ran out of time.
+TEST_F(CheckRun, SearchForThePortsHolderThatRunsOutOfTimeSaysSo) {
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  Server().agent.Stop();
+  for (int process = 0; process < 60; ++process) {
+    ProcessSpec spec;
+    spec.program = ZRK_RUN_AS_PATH;
+    spec.arguments = {"zrk-run-as", "nobody", ZRK_HOLD_DESCRIPTORS_PATH, "19000"};
+    if (process == 59) spec.arguments.push_back("56564");
+    Keep(spec);
+    ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
+  }
+  const ProcessResult result = RunCheck({"-t", "2"});
+  EXPECT_THAT(result.output, HasSubstr("\nOK service: 127.0.0.1:56564 takes connections, on a socket of user nobody; "
+                                       "the search for the process that holds it ran out of time\n"));
+  ExpectEveryLineListedInTheManualPage(result.output);
 }
 
 // Each queue's PPD is read into a file of its own that is closed again: with few descriptors to

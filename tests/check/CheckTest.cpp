@@ -197,8 +197,9 @@ void RunProcessesNamedCupsd(CheckTest& test) {
   test.Keep(ofNobody);
   ProcessSpec ofRoot;
   ofRoot.program = "/usr/bin/perl";
-  ofRoot.arguments = {"perl", "-e", "$0 = q(cupsd); open(my $f, q(>), q(/proc/self/comm)); print $f q(cupsd); "
-                                    "close($f); sleep 600"};
+  ofRoot.arguments = {"perl", "-e",
+                      "$0 = q(cupsd); open(my $f, q(>), q(/proc/self/comm)); print $f q(cupsd); "
+                      "close($f); sleep 600"};
   test.Keep(ofRoot);
   for (int tries = 0; tries < 100 && RunningProcesses("cupsd").size() < 2; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -217,11 +218,25 @@ void LeaveTheEndedSubscriptionInTheFile(CheckTest&) {
             0640);
 }
 
-// A queue whose name and message hold what a line must not hold as it is.
+// A queue whose name and message hold what a line must not hold as it is: a "|", a byte that is
+// no UTF-8, a C1 control.
+const std::string byteThatIsNoUtf8 = "a\xff";
+const std::string controlIntroducer = "R\xc2\x9b";
+
 void NameQueuesAwkwardly(CheckTest&) {
   Client({"lpadmin", "-p", "Q|2", "-E", "-v", "zrk://q", "-P", PrintServer::ShippedPpd()});
-  Client({"cupsdisable", "-r", "a\xff" "b", "Q|2"});
-  Client({"lpadmin", "-p", "R\xc2\x9b" "2J", "-E", "-v", "zrk://r", "-P", PrintServer::ShippedPpd()});
+  Client({"cupsdisable", "-r", byteThatIsNoUtf8 + "b", "Q|2"});
+  Client({"lpadmin", "-p", controlIntroducer + "2J", "-E", "-v", "zrk://r", "-P", PrintServer::ShippedPpd()});
+}
+
+// The lines of a scheduler that does not run, and of the checks that need it, then more.
+std::vector<std::string> SchedulerStoppedLines(const std::vector<std::string>& more = {}) {
+  std::vector<std::string> lines{
+      "CRITICAL scheduler: the local CUPS scheduler does not run: /run/cups/cups.sock and its port refuse "
+      "connections; start CUPS as root: systemctl start cups",
+      std::string("UNKNOWN subscription") + withoutScheduler, std::string("UNKNOWN queues") + withoutScheduler};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
 }
 
 const std::string backupEnded =
@@ -504,10 +519,10 @@ INSTANTIATE_TEST_SUITE_P(
               "tmp-zrk-job-9003, backup tmp-zrk-job-9004, backup tmp-zrk-job-9005, other backups), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 40 backups", Unknown("9001", "5 min"),
                Unknown("9002", "5 min"), Unknown("9003", "5 min"), Unknown("9004", "5 min"), Unknown("9005", "5 min"),
-               "WARNING other backups: 35 more backups, of jobs 9006 to 9040: 35 of jobs the scheduler does not "
-               "know, 0 of ended jobs, 0 of jobs still to print; remove, as root, each of "
-               "/var/spool/cups/tmp/tmp-zrk-job-ID whose job has ended or is not known (lpstat -W all -o lists the "
-               "jobs)"},
+               std::string("WARNING other backups: 35 more backups, of jobs 9006 to 9040: 35 of jobs the scheduler "
+                           "does not know, 0 of ended jobs, 0 of jobs still to print; ") +
+                   "remove, as root, each of /var/spool/cups/tmp/tmp-zrk-job-ID whose job has ended or is not known "
+                   "(lpstat -W all -o lists the jobs)"},
               1},
         // CUPS keeps the folder 1770: without the sticky bit, anyone who may write it may replace a backup.
         State{"SpoolFolderWritableByAllWithoutTheStickyBit",
@@ -642,10 +657,7 @@ INSTANTIATE_TEST_SUITE_P(
         State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
-              {"CRITICAL scheduler: the local CUPS scheduler does not run: /run/cups/cups.sock and its port refuse "
-               "connections; start CUPS as root: systemctl start cups",
-               std::string("UNKNOWN subscription") + withoutScheduler,
-               std::string("UNKNOWN queues") + withoutScheduler},
+              SchedulerStoppedLines(),
               2,
               1,
               "debug",
@@ -658,10 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
                 RunProcessesNamedCupsd(test);
               },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
-              {"CRITICAL scheduler: the local CUPS scheduler does not run: /run/cups/cups.sock and its port refuse "
-               "connections; start CUPS as root: systemctl start cups",
-               std::string("UNKNOWN subscription") + withoutScheduler,
-               std::string("UNKNOWN queues") + withoutScheduler},
+              SchedulerStoppedLines(),
               2,
               1,
               "debug",
@@ -673,12 +682,8 @@ INSTANTIATE_TEST_SUITE_P(
                 WriteFile(BackupPath("77"), "%PDF-1.4\n", 0660);
               },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 3 UNKNOWN (subscription, queues, backups), 5 OK",
-              {"CRITICAL scheduler: the local CUPS scheduler does not run: /run/cups/cups.sock and its port refuse "
-               "connections; start CUPS as root: systemctl start cups",
-               std::string("UNKNOWN subscription") + withoutScheduler,
-               std::string("UNKNOWN queues") + withoutScheduler,
-               "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
-               std::string("UNKNOWN backups") + withoutScheduler},
+              SchedulerStoppedLines({"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
+                                     std::string("UNKNOWN backups") + withoutScheduler}),
               2,
               1,
               "debug",

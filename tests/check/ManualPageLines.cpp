@@ -61,8 +61,8 @@ ManualPageLines::ManualPageLines(const std::string& path) {
     if (subsection == "Parts of a queue line") parts.push_back(PatternOf(line));
     if (subsection == "What to do about a queue") remedies.push_back(PatternOf(line));
   }
-  queueLine_ = std::regex("(OK|WARNING|UNKNOWN|CRITICAL) queue (\\S+|\".*\"): \\S+(, " + Alternatives(parts) +
-                          ")+(; " + Alternatives(remedies) + ")*");
+  queueLine_ = std::regex("(OK|WARNING|UNKNOWN|CRITICAL) queue (\\S+|\".*\"): \\S+(, " + Alternatives(parts) + ")+(; " +
+                          Alternatives(remedies) + ")*");
 }
 
 bool ManualPageLines::Lists(const std::string& line) const {

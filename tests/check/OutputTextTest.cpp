@@ -66,17 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"Apostrophe", "the toner's out", "the toner\u2019s out", "\"the toner\u2019s out\""},
         TextRow{"ByteThatIsNoUtf8", "/tmp/\xff/x", "/tmp/\uFFFD/x", "\"/tmp/\\xff/x\""},
         TextRow{"CutShortSequence", "caf\xc3", "caf\uFFFD", "\"caf\\xc3\""},
-        TextRow{"OverlongSlash", "a\xc0\xaf" "b", "a\uFFFD\uFFFDb", "\"a\\xc0\\xafb\""},
+        TextRow{"OverlongSlash",
+                "a\xc0\xaf"
+                "b",
+                "a\uFFFD\uFFFDb", "\"a\\xc0\\xafb\""},
         TextRow{"Surrogate", "\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD", "\"\\xed\\xa0\\x80\""},
         TextRow{"BeyondUnicode", "\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD", "\"\\xf4\\x90\\x80\\x80\""},
         TextRow{"C1ControlIntroducer", "Q\u009b2J", "Q 2J", "\"Q\\u009b2J\""},
         TextRow{"LineBreakAndEscape", "one\ntwo\x1b[31m", "one two [31m", "\"one\\x0atwo\\x1b[31m\""},
-        TextRow{"Delete", "a\x7f", "a ", "\"a\\x7f\""},
-        TextRow{"LineSeparator", "a\u2028b", "a b", "\"a\\u2028b\""},
+        TextRow{"Delete", "a\x7f", "a ", "\"a\\x7f\""}, TextRow{"LineSeparator", "a\u2028b", "a b", "\"a\\u2028b\""},
         TextRow{"DirectionOverride", "abc\u202Efed", "abc fed", "\"abc\\u202efed\""},
         TextRow{"LettersOfOtherScripts", "B\u00fcro", "B\u00fcro", "\"B\u00fcro\""},
-        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""},
-        TextRow{"Bar", "Q|2", "Q|2", "\"Q|2\""}),
+        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""}, TextRow{"Bar", "Q|2", "Q|2", "\"Q|2\""}),
     ZrkTest::RowName());
 
 struct WordRow {
@@ -88,18 +89,14 @@ void PrintTo(const WordRow& row, std::ostream* out) { *out << row.name; }
 
 class ShellWords : public ::testing::TestWithParam<WordRow> {};
 
-TEST_P(ShellWords, NameTheVeryThingWhenPasted) {
-  EXPECT_EQ(OutsideText::ShellWord(GetParam().text), GetParam().word);
-}
+TEST_P(ShellWords, NameTheVeryThingWhenPasted) { EXPECT_EQ(OutsideText::ShellWord(GetParam().text), GetParam().word); }
 
 INSTANTIATE_TEST_SUITE_P(Words, ShellWords,
                          ::testing::Values(WordRow{"Name", "Office", "Office"},
                                            WordRow{"Path", "/usr/lib/cups/filter", "/usr/lib/cups/filter"},
-                                           WordRow{"Bar", "Q|2", "Q\\|2"},
-                                           WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
+                                           WordRow{"Bar", "Q|2", "Q\\|2"}, WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
                                            WordRow{"Expansions", "$(x)`y`*", "\\$\\(x\\)\\`y\\`\\*"},
-                                           WordRow{"Comment", "#x", "\\#x"},
-                                           WordRow{"Blank", "a b", "a\\ b"},
+                                           WordRow{"Comment", "#x", "\\#x"}, WordRow{"Blank", "a b", "a\\ b"},
                                            WordRow{"Empty", "", "\"\""}),
                          ZrkTest::RowName());
 

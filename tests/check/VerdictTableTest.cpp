@@ -20,8 +20,8 @@
 namespace {
 
 using namespace AgentUnix;
-using ::testing::HasSubstr;
 using Check::Status;
+using ::testing::HasSubstr;
 using Subscription = SchedulerAnswers::Subscription;
 
 Subscription Notifier(std::vector<std::string> events, int lease = 0) {
@@ -61,19 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, Subscriptions,
     ::testing::Values(
         SubscriptionRow{"AllEvents", {Notifier({"all"})}, false, Status::Ok, "for all events and never expires", ""},
-        SubscriptionRow{"EveryPrinterChange", {Notifier({"printer-changed"})}, false, Status::Ok,
-                        "for the events printer-changed and never expires", ""},
+        SubscriptionRow{"EveryPrinterChange",
+                        {Notifier({"printer-changed"})},
+                        false,
+                        Status::Ok,
+                        "for the events printer-changed and never expires",
+                        ""},
         SubscriptionRow{"TheThreeTheNotifierTells",
-                        {Notifier({"printer-added", "printer-deleted", "printer-modified"})}, false, Status::Ok,
-                        "never expires", ""},
+                        {Notifier({"printer-added", "printer-deleted", "printer-modified"})},
+                        false,
+                        Status::Ok,
+                        "never expires",
+                        ""},
         SubscriptionRow{"JobEventsOnlyAreAsGoodAsNone",
                         {Notifier({"job-completed", "job-state-changed"})},
                         false,
                         Status::Critical,
                         "but only for the events job-completed, job-state-changed, so no printer change reaches",
                         "zrk-cancel-notifier-subscriptions"},
-        SubscriptionRow{"PrinterStateOnlyIsAsGoodAsNone", {Notifier({"printer-state-changed"})}, false,
-                        Status::Critical, "so no printer change reaches the service", "RegisterZrkNotifier"},
+        SubscriptionRow{"PrinterStateOnlyIsAsGoodAsNone",
+                        {Notifier({"printer-state-changed"})},
+                        false,
+                        Status::Critical,
+                        "so no printer change reaches the service",
+                        "RegisterZrkNotifier"},
         SubscriptionRow{"SomePrinterEvents",
                         {Notifier({"printer-added", "job-completed"})},
                         false,
@@ -81,28 +92,51 @@ INSTANTIATE_TEST_SUITE_P(
                         "it is for the events printer-added, job-completed, not printer-deleted or printer-modified, "
                         "so changes of those kinds do not reach the service",
                         "RegisterZrkNotifier"},
-        SubscriptionRow{"ALeaseThatEnds", {Notifier({"all"}, 3600)}, false, Status::Warning,
-                        "its lease ends after 3600 s", "RegisterZrkNotifier"},
-        SubscriptionRow{"Two", {Notifier({"all"}), Notifier({"all"})}, false, Status::Warning,
-                        "2 subscriptions start zrk-notifier", "zrk-cancel-notifier-subscriptions"},
-        SubscriptionRow{"None", {}, false, Status::Critical, "no subscription starts zrk-notifier",
-                        "register it as root"},
+        SubscriptionRow{"ALeaseThatEnds",
+                        {Notifier({"all"}, 3600)},
+                        false,
+                        Status::Warning,
+                        "its lease ends after 3600 s",
+                        "RegisterZrkNotifier"},
+        SubscriptionRow{"Two",
+                        {Notifier({"all"}), Notifier({"all"})},
+                        false,
+                        Status::Warning,
+                        "2 subscriptions start zrk-notifier",
+                        "zrk-cancel-notifier-subscriptions"},
+        SubscriptionRow{
+            "None", {}, false, Status::Critical, "no subscription starts zrk-notifier", "register it as root"},
         // A subscription without a recipient is no hidden one: none starts the notifier.
-        SubscriptionRow{"OnlyOneThatStartsNoNotifier", {pulled}, false, Status::Critical,
-                        "no subscription starts zrk-notifier", "register it as root"},
-        SubscriptionRow{"NoneButTheFileStillNamesOne", {}, true, Status::Critical,
+        SubscriptionRow{"OnlyOneThatStartsNoNotifier",
+                        {pulled},
+                        false,
+                        Status::Critical,
+                        "no subscription starts zrk-notifier",
+                        "register it as root"},
+        SubscriptionRow{"NoneButTheFileStillNamesOne",
+                        {},
+                        true,
+                        Status::Critical,
                         "though /etc/cups/subscriptions.conf still names one",
                         "wait until the scheduler has written /etc/cups/subscriptions.conf without it"},
-        SubscriptionRow{"HiddenFromThisUser", {hidden}, false, Status::Unknown,
-                        "1 subscription(s) whose recipient the scheduler does not show", "them"},
+        SubscriptionRow{"HiddenFromThisUser",
+                        {hidden},
+                        false,
+                        Status::Unknown,
+                        "1 subscription(s) whose recipient the scheduler does not show",
+                        "them"},
         SubscriptionRow{"OwnerAsTheRequestClaimed",
                         {{7, "a) b", "zrk-notifier://", {"all"}, 0}},
                         false,
                         Status::Ok,
                         "subscription 7 requested by \"a) b\" starts zrk-notifier (zrk-notifier://)",
                         ""},
-        SubscriptionRow{"WithoutOwner", {{7, "", "zrk-notifier://x", {"all"}, 0}}, false, Status::Ok,
-                        "subscription 7 requested by an unnamed user starts zrk-notifier (zrk-notifier://x)", ""}),
+        SubscriptionRow{"WithoutOwner",
+                        {{7, "", "zrk-notifier://x", {"all"}, 0}},
+                        false,
+                        Status::Ok,
+                        "subscription 7 requested by an unnamed user starts zrk-notifier (zrk-notifier://x)",
+                        ""}),
     ZrkTest::RowName());
 
 struct NameRow {
@@ -135,8 +169,10 @@ std::vector<SpoolCheck::Backup> BackupsOf(const std::vector<int>& jobIds) {
 }
 
 TEST(Backups, OfEndedJobsAreWarnedOfAbortedOnesToo) {
-  const std::map<int, ipp_jstate_t> states{{1, IPP_JSTATE_COMPLETED}, {2, IPP_JSTATE_CANCELED},
-                                           {3, IPP_JSTATE_ABORTED},   {4, IPP_JSTATE_HELD},
+  const std::map<int, ipp_jstate_t> states{{1, IPP_JSTATE_COMPLETED},
+                                           {2, IPP_JSTATE_CANCELED},
+                                           {3, IPP_JSTATE_ABORTED},
+                                           {4, IPP_JSTATE_HELD},
                                            {5, IPP_JSTATE_STOPPED}};
   const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf({1, 2, 3, 4, 5}), states, 1000 + 3 * 3600);
   ASSERT_EQ(findings.size(), 5u);

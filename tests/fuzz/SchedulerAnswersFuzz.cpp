@@ -24,24 +24,6 @@ namespace {
 using AgentUnix::LibCups::Ipp;
 using ZrkFuzz::Check;
 
-class BytesReader {
- public:
-  BytesReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  static ssize_t Read(void* context, ipp_uchar_t* buffer, size_t bytes) {
-    auto* reader = static_cast<BytesReader*>(context);
-    const std::size_t count = std::min(bytes, reader->size_ - reader->offset_);
-    std::copy_n(reader->data_ + reader->offset_, count, buffer);
-    reader->offset_ += count;
-    return static_cast<ssize_t>(count);
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
-};
-
 // The groups of named attributes of the tag, counted as the scheduler parts them.
 std::size_t GroupsOf(ipp_t* answer, ipp_tag_t tag) {
   std::size_t groups = 0;
@@ -77,11 +59,11 @@ void CheckTaken(const std::string& value, const std::set<std::string>& values, c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  BytesReader reader(data, size);
+  ZrkFuzz::BytesReader reader(data, size);
   const Ipp answer(ippNew());
   ipp_state_t state = IPP_STATE_IDLE;
   do {
-    state = ippReadIO(&reader, BytesReader::Read, 1, nullptr, answer.get());
+    state = ippReadIO(&reader, ZrkFuzz::BytesReader::Read, 1, nullptr, answer.get());
   } while (state == IPP_STATE_HEADER || state == IPP_STATE_ATTRIBUTE);
 
   const auto subscriptions = AgentUnix::SchedulerAnswers::SubscriptionsIn(answer.get());

@@ -309,11 +309,12 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWhosePlacesRefuseKeepsIt
 
   const ZrkTest::ProcessResult result = RunProgram();
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.errors, "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: cupsd runs as "
-                           "process " +
-                               std::to_string(cupsd[0]) +
-                               "\nzrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove "
-                               "the package again\n");
+  EXPECT_EQ(result.errors,
+            "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: cupsd runs as "
+            "process " +
+                std::to_string(cupsd[0]) +
+                "\nzrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove "
+                "the package again\n");
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
 }
 
@@ -330,8 +331,7 @@ TEST_F(CancelNotifierSubscriptionsTest, ProcessesNamedCupsdAreNoScheduler) {
   const ZrkTest::Child userProgram(ofNobody);
   ZrkTest::ProcessSpec ofRoot;
   ofRoot.program = "/usr/bin/perl";
-  ofRoot.arguments = {"perl", "-e",
-                      "open(my $f, q(>), q(/proc/self/comm)); print $f q(cupsd); close($f); sleep 600"};
+  ofRoot.arguments = {"perl", "-e", "open(my $f, q(>), q(/proc/self/comm)); print $f q(cupsd); close($f); sleep 600"};
   const ZrkTest::Child rootProgram(ofRoot);
   for (int tries = 0; tries < 100 && ZrkTest::RunningProcesses("cupsd").size() < 2; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
