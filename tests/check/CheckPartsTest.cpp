@@ -89,6 +89,26 @@ TEST(PpdDriver, TheShippedModelsAreCurrent) {
   EXPECT_TRUE(rawModel.rawJobsToo);
 }
 
+// The value of a PPD's keyword line ("*NickName: \"ZRK Print Agent Queue\""), quotes and all.
+std::string ValueOf(const std::string& ppd, const std::string& keyword) {
+  const auto start = ppd.find("\n*" + keyword + ": ");
+  if (start == std::string::npos) return "";
+  const auto value = start + keyword.size() + 4;
+  return ppd.substr(value, ppd.find('\n', value) - value);
+}
+
+// CUPS lists a model by its NickName and keeps a queue's PPD under its PCFileName: the two models
+// must differ in both, or lpinfo -m and lpadmin -m could not tell them apart.
+TEST(PpdDriver, TheTwoModelsAreTwoDriversToCups) {
+  const std::string shipped = ZrkTest::ReadFile(ZRK_SOURCE_DIR "/filter/zrk-print-agent.ppd");
+  const std::string rawModel = ZrkTest::ReadFile(ZRK_RAW_JOBS_PPD_PATH);
+  for (const char* keyword : {"NickName", "ShortNickName", "PCFileName"}) {
+    EXPECT_NE(ValueOf(shipped, keyword), "") << keyword;
+    EXPECT_NE(ValueOf(rawModel, keyword), "") << keyword;
+    EXPECT_NE(ValueOf(shipped, keyword), ValueOf(rawModel, keyword)) << keyword;
+  }
+}
+
 struct LevelRow {
   const char* name;
   const char* level;

@@ -110,15 +110,18 @@ std::string OlderPpd() {
   return path;
 }
 
-// The shipped PPD grown past what the check reads of one by comment lines.
-std::string HugePpd() {
+// The shipped PPD grown by comment lines to just past what the check reads of one, 4 MiB, or to
+// just within it.
+std::string PpdOfSize(long limit, const char* name) {
   std::string ppd = ReadFile(PrintServer::ShippedPpd());
   const std::string comment = "*% " + std::string(76, 'x') + "\n";
-  while (ppd.size() <= 4L * 1024 * 1024) ppd += comment;
-  std::string path = ScratchFolder() + "/huge.ppd";
+  while (ppd.size() + comment.size() <= static_cast<std::size_t>(limit)) ppd += comment;
+  ppd.append(static_cast<std::size_t>(limit) - ppd.size(), '\n');
+  std::string path = ScratchFolder() + "/" + name;
   WriteFile(path, ppd);
   return path;
 }
+std::string HugePpd() { return PpdOfSize(4L * 1024 * 1024 + 1, "huge.ppd"); }
 
 // What a row does to the healthy server before the check runs, one step each. The scheduler
 // tells the events of a subscription by their groups: job-state-changed holds job-completed.
@@ -350,6 +353,11 @@ INSTANTIATE_TEST_SUITE_P(
                "accepts jobs, disabled, alerts: paused, message: Paused; check again; lpoptions -p Office -l shows "
                "whether it can be read; as root: cupsenable Office"},
               3},
+        State{"QueueWithAPpdOfTheMostTheCheckReads",
+              [](CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(4L * 1024 * 1024, "large.ppd")}); },
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {},
+              0},
         State{"ZrkQueueWithoutPpdBesideOtherQueues",
               [](CheckTest&) {
                 Client({"lpadmin", "-p", "Bare", "-E", "-v", "zrk://bare"});
