@@ -14,7 +14,13 @@ namespace {
 
 using namespace AgentUnix;
 
-LibCups::Ipp Answer() { return LibCups::Ipp(ippNewResponse(ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS))); }
+// An answer of the scheduler's version and status, its groups up to the test.
+LibCups::Ipp Answer() {
+  LibCups::Ipp answer(ippNew());
+  ippSetVersion(answer.get(), 2, 0);
+  ippSetStatusCode(answer.get(), IPP_STATUS_OK);
+  return answer;
+}
 
 void AddName(ipp_t* answer, ipp_tag_t group, const char* name, ipp_tag_t tag, const char* value) {
   ippAddString(answer, group, tag, name, nullptr, value);

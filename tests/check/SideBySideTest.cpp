@@ -27,9 +27,10 @@ void WaitsForEver(Check::Progress& progress) {
   for (;;) pause();
 }
 
+// Killed, as a check that crashes is: no sanitizer of the build can catch the signal.
 void Crashes(Check::Progress& progress) {
   progress.Waiting("crash", "nothing");
-  raise(SIGSEGV);
+  raise(SIGKILL);
 }
 
 void Throws(Check::Progress&) { throw std::runtime_error("no memory"); }
@@ -58,7 +59,7 @@ TEST(SideBySide, GivesUpWhatRunsPastTheDeadlineAndKeepsEveryOthersLines) {
   EXPECT_EQ(outcomes[1].waitingFor, "a pipe that never speaks");
 
   EXPECT_EQ(outcomes[2].end, End::Failed);
-  EXPECT_THAT(outcomes[2].failure, ::testing::StartsWith("ended by signal 11"));
+  EXPECT_THAT(outcomes[2].failure, ::testing::StartsWith("ended by signal 9 ("));
   EXPECT_EQ(outcomes[2].waitingName, "crash");
 
   EXPECT_EQ(outcomes[3].end, End::Failed);
