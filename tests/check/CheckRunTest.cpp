@@ -338,11 +338,14 @@ TEST_F(CheckRun, AsksTheSchedulerOnceForTheJobsOfAllBackups) {
   EXPECT_EQ(LinesOf(result.output).size(), 15u) << result.output;
 }
 
-// The readlink(2) calls of the check's processes on the open files of processes.
+// The readlink(2) calls of the check's processes on the open files of processes: on a path
+// through an fd folder, or relative to an open folder (readlinkat(5, "17", ...)).
 std::size_t OpenFilesLookedAt(const std::string& trace) {
   std::size_t count = 0;
   for (const std::string& line : LinesOf(ReadFile(trace))) {
-    if (line.find("readlink") != std::string::npos && line.find("/fd/") != std::string::npos) ++count;
+    const bool throughPath = line.find("readlink") != std::string::npos && line.find("/fd/") != std::string::npos;
+    const bool inFolder = line.find("readlinkat(") != std::string::npos && line.find("AT_FDCWD") == std::string::npos;
+    if (throughPath || inFolder) ++count;
   }
   return count;
 }
@@ -368,10 +371,13 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   EXPECT_LT(OpenFilesLookedAt(trace), 2000u) << "the open files of user nobody's processes were searched";
 
   ListenAs("nobody");
-  const ProcessResult held = RunCheck();
+  const std::string heldTrace = ScratchFolder() + "/held.trace";
+  const ProcessResult held = ZrkTest::Run(
+      UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, heldTrace), std::chrono::seconds(90));
   EXPECT_THAT(held.output, HasSubstr(Expand("\nOK service: 127.0.0.1:56564 takes connections, held by process "
                                             "{listener-pid} (" ZRK_LISTEN_ON_PORT_PATH
                                             ") of user nobody, which decides every job\n")));
+  EXPECT_LT(OpenFilesLookedAt(heldTrace), 2000u) << "the processes with many open files were searched first";
 }
 
 // The port held behind more open files than the search can go through in the check's time: the
