@@ -25,7 +25,6 @@ using Outcome = SideBySide::Outcome;
 struct Context {
   std::optional<LocalScheduler::Place> scheduler;  // nothing when it does not answer
   Clock::time_point deadline;
-  unsigned seconds = 0;  // the whole check's
 };
 
 double SecondsLeft(const Context& context) {
@@ -129,7 +128,6 @@ unsigned SchedulerSeconds(unsigned seconds) { return std::clamp(seconds / 3, 1u,
 Check::Findings Run(unsigned seconds) {
   const Clock::time_point start = Clock::now();
   Context context;
-  context.seconds = seconds;
   context.deadline = start + std::chrono::seconds(seconds) - std::chrono::milliseconds(Constants::reportMilliseconds);
   const unsigned schedulerSeconds = SchedulerSeconds(seconds);
   const SideBySide::Task scheduler = [schedulerSeconds](Check::Progress& progress) {

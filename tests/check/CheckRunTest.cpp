@@ -218,6 +218,21 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
+// Something that takes connections at the scheduler's socket and answers no IPP is no scheduler
+// that answers.
+TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
+  Server().scheduler.Stop();
+  const RawService notIpp({RawService::CloseAtOnce(), RawService::Reply("SSH-2.0-OpenSSH_9.2\r\n")},
+                          UnixSocket{CupsScheduler::SocketPath()});
+  const ProcessResult result = RunCheck({"-t", "9"});
+  const std::vector<std::string> lines = LinesOf(result.output);
+  ASSERT_EQ(lines.size(), 9u) << result.output;
+  EXPECT_THAT(lines[1], StartsWith("CRITICAL scheduler: the local CUPS scheduler takes connections at "
+                                   "/run/cups/cups.sock but does not answer a request: "));
+  EXPECT_EQ(result.exitStatus, 2);
+  ExpectEveryLineListedInTheManualPage(result.output);
+}
+
 // A check that runs out of the check's time says so for itself, naming what it waited for, and
 // every other line still prints: here the scheduler's configuration files are named pipes that
 // nobody writes, whose opening never ends, and the scheduler drips its answers.
