@@ -1,27 +1,41 @@
 #pragma once
 
+#include <cstddef>
+
 // The check's own fixed names, places and bounds; common/Constants.h and
 // scheduler/SchedulerConstants.h hold what it shares with the other programs.
 namespace AgentUnix::Constants {
 
 inline const char* checkProgramName = "zrk-print-agent-check";
 
-// How long the check waits for the scheduler: to connect through each of its places, and for
-// each answer. It is a monitor's probe, so it gives up far sooner than the removal's helper.
-inline constexpr int checkConnectMilliseconds = 2000;
-inline constexpr double checkAnswerSeconds = 10.0;
-// Everything the check does, together, however slowly the scheduler answers: less than the
-// usual timeout of a monitor's probe (60 s), so the monitor gets the check's own line.
-inline constexpr unsigned checkDeadlineSeconds = 45;
+// The whole check's time (-t SECONDS): less than the usual timeout of a monitor's probe (60 s) by
+// default, so the monitor gets the check's own lines.
+inline constexpr unsigned checkDefaultSeconds = 45;
+inline constexpr unsigned checkLeastSeconds = 2;
+inline constexpr unsigned checkMostSeconds = 3600;
+// How long the scheduler has to answer a first request, at most a third of the check's time: a
+// scheduler that answers nothing (one stopped by SIGSTOP still takes connections into its queue)
+// is told within it, so even a monitor that gives up after 10 s gets that line (-t 9).
+inline constexpr unsigned schedulerAnswerSeconds = 5;
+// Of the check's time, what is kept for writing the report once every check is done or given up.
+inline constexpr int reportMilliseconds = 500;
 // How long the TCP connect to the print agent service may take.
 inline constexpr int serviceConnectMilliseconds = 2000;
 
-// The scheduler's level when cupsd.conf names none.
+// The first line holds at most so many bytes: monitoring cores show it alone and keep little of
+// it (Nagios's database 255 characters).
+inline constexpr std::size_t summaryLineLimit = 255;
+// The backups told one by one; the others are counted on one line.
+inline constexpr std::size_t backupLinesShown = 5;
+
+// The scheduler's level when cupsd.conf names none (CUPS's own default).
 inline const char* cupsDefaultLogLevel = "warn";
 
 // The two programs, as CUPS finds them in its ServerBin.
 inline const char* filterProgram = "filter/zrk-filter";
 inline const char* notifierProgram = "notifier/zrk-notifier";
+// The print agent's backend, which CUPS needs to take a zrk:// queue.
+inline const char* zrkBackendProgram = "backend/zrk";
 
 // The driver's PPD lines that send a queue's jobs through zrk-filter: the current driver takes
 // the PDF that CUPS's PDF processing made; an older one took the PDF as it was sent.

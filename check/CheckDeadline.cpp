@@ -4,39 +4,29 @@
 #include <unistd.h>
 
 #include "check/CheckConstants.h"
+#include "common/Signals.h"
 
 namespace AgentUnix::CheckDeadline {
 namespace {
 
 // Written whole by the signal handler, which may call nothing but write(2) and _exit(2).
-constexpr char textReport[] =
-    "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler)\n"
-    "CRITICAL scheduler: the local CUPS scheduler did not finish answering within 45 s; restart CUPS: systemctl "
-    "restart cups\n";
-constexpr char jsonReport[] =
-    "{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":\"zrk-print-agent-check CRITICAL: 1 CRITICAL "
-    "(scheduler)\",\"checks\":[\n"
-    "{\"name\":\"scheduler\",\"status\":\"CRITICAL\",\"found\":\"the local CUPS scheduler did not finish answering "
-    "within 45 s\",\"what_to_do\":\"restart CUPS: systemctl restart cups\"}\n"
-    "]}\n";
-static_assert(Constants::checkDeadlineSeconds == 45, "the reports above name the deadline");
-static_assert(Constants::checkCriticalStatus == 2, "the reports above name the exit status");
+constexpr char passed[] = "zrk-print-agent-check: its time ran out before its report was written out\n";
+static_assert(Constants::checkUnknownStatus == 3, "the handler ends with the status of UNKNOWN");
 
-template <const char* report, unsigned long length>
 void EndAtTheDeadline(int) {
-  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, report, length);
-  _exit(Constants::checkCriticalStatus);
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, passed, sizeof passed - 1);
+  _exit(Constants::checkUnknownStatus);
 }
 
 }  // namespace
 
-void Start(bool json) {
+void Start(unsigned seconds) {
   struct sigaction atDeadline = {};
-  atDeadline.sa_handler =
-      json ? EndAtTheDeadline<jsonReport, sizeof jsonReport - 1> : EndAtTheDeadline<textReport, sizeof textReport - 1>;
+  atDeadline.sa_handler = EndAtTheDeadline;
   sigemptyset(&atDeadline.sa_mask);
   sigaction(SIGALRM, &atDeadline, nullptr);
-  alarm(Constants::checkDeadlineSeconds);
+  Signals::UnblockAlarms();
+  alarm(seconds);
 }
 
 void Stop() { alarm(0); }

@@ -1,15 +1,15 @@
 #pragma once
 
-// The end of the check when the scheduler does not finish answering in time: however the check
-// waits (a scheduler that sends its answer a byte at a time keeps every single wait short), it
-// then prints its own report of that, as text or as JSON, and ends with status 2, before the
-// monitor that runs it gives up on it without a word.
+// The last guard of the check's time: the checks themselves end at their deadline whatever they
+// wait for (SideBySide.h), so this fires only when the report cannot be written out in time (a
+// monitor that no longer reads it). The check then says so on standard error and ends with
+// status 3, UNKNOWN. It holds whatever the program was started with: SIGALRM is unblocked.
 namespace AgentUnix::CheckDeadline {
 
-// From now, at most the seconds of Constants::checkDeadlineSeconds.
-void Start(bool json);
+// From now, at most the seconds.
+void Start(unsigned seconds);
 
-// The scheduler is done with.
+// The report is out.
 void Stop();
 
 }  // namespace AgentUnix::CheckDeadline

@@ -11,8 +11,9 @@ struct Directive {
   // The value of its last line; nothing when the file names none, or could not be read.
   std::optional<std::string> value;
   // Why the file could not be read ("/etc/cups/cups-files.conf cannot be read: Permission
-  // denied"); empty when it was read, or when it is missing, which the scheduler takes as empty.
+  // denied"); empty when it was read, or when it is missing.
   std::string unread;
+  bool missing = false;  // there is no such file, which the scheduler takes as one naming nothing
 };
 
 Directive Read(const std::string& path, const std::string& directive);

@@ -2,6 +2,7 @@
 
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
+#include "check/OutsideText.h"
 #include "check/Remedies.h"
 #include "scheduler/Directives.h"
 #include "scheduler/SchedulerConstants.h"
@@ -9,7 +10,6 @@
 namespace AgentUnix::LogLevelCheck {
 namespace {
 
-constexpr const char* name = "log level";
 // The scheduler's levels, from the most it keeps to the least. Those down to warn keep a
 // program's WARNING: lines; debug2 keeps everything, none nothing.
 constexpr const char* keepingWarnings[] = {"debug2", "debug", "info", "notice", "warn"};
@@ -23,7 +23,7 @@ bool OneOf(const std::string& level, const char* const (&levels)[5]) {
 }
 
 std::string SetWarn() {
-  return std::string("cupsctl LogLevel=warn, or set LogLevel warn in ") + Constants::cupsdConfPath +
+  return std::string("as root: cupsctl LogLevel=warn, or set LogLevel warn in ") + Constants::cupsdConfPath +
          " and restart CUPS";
 }
 
@@ -46,12 +46,17 @@ Check::Finding OfLevel(const std::string& level, const std::string& whence) {
 Check::Finding Of() {
   const CupsConfig::Directive directive = CupsConfig::Read(Constants::cupsdConfPath, "LogLevel");
   if (!directive.unread.empty()) return Check::Unknown(name, directive.unread, Remedies::RunAsRoot("it"));
-  if (!directive.value) {
-    return OfLevel(Constants::cupsDefaultLogLevel, std::string("no LogLevel in ") + Constants::cupsdConfPath +
-                                                       ", so CUPS keeps its default, " +
-                                                       Constants::cupsDefaultLogLevel);
+  const std::string keepsDefault = std::string(", so CUPS keeps its default, ") + Constants::cupsDefaultLogLevel;
+  if (directive.missing) {
+    return OfLevel(Constants::cupsDefaultLogLevel,
+                   std::string(Constants::cupsdConfPath) + " is missing" + keepsDefault);
   }
-  return OfLevel(*directive.value, "LogLevel " + *directive.value + " of " + Constants::cupsdConfPath);
+  if (!directive.value) {
+    return OfLevel(Constants::cupsDefaultLogLevel,
+                   std::string("no LogLevel in ") + Constants::cupsdConfPath + keepsDefault);
+  }
+  return OfLevel(*directive.value,
+                 "LogLevel " + OutsideText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
 }
 
 }  // namespace AgentUnix::LogLevelCheck

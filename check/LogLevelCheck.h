@@ -8,6 +8,8 @@
 // its error log: they are how a job printed unreported, or a printer change not passed on, is told.
 namespace AgentUnix::LogLevelCheck {
 
+inline constexpr const char* name = "log level";
+
 Check::Finding Of();
 
 // The finding for the level cupsd.conf names; whence says where it comes from ("LogLevel warn of

@@ -1,17 +1,24 @@
 #pragma once
 
-#include <optional>
+#include <string>
 
-// The check's command line: zrk-print-agent-check [--json].
+// The check's command line, as a monitoring plugin's:
+//   zrk-print-agent-check [--json] [-t SECONDS | --timeout=SECONDS]
+//   zrk-print-agent-check --help | --version
 namespace AgentUnix::Options {
 
 struct Chosen {
+  enum class Action { Check, Help, Version, Refuse } action = Action::Check;
   bool json = false;
+  unsigned seconds = 0;  // the whole check's time; set for Check
+  std::string refusal;   // for Refuse: what was wrong ("-t takes a number of seconds from 2 to 3600")
 };
 
-// Nothing for a command line the check does not take.
-std::optional<Chosen> Parse(int argc, const char* const* argv);
+Chosen Parse(int argc, const char* const* argv);
 
-inline constexpr const char* usage = "usage: zrk-print-agent-check [--json]";
+inline constexpr const char* usage = "usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version";
+
+// What --help prints.
+std::string Help();
 
 }  // namespace AgentUnix::Options

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,35 +15,16 @@
 namespace AgentUnix::PortOwner {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The addresses whose listening socket takes a connection to 127.0.0.1, as the tables write
 // them (each 32-bit word in the machine's order): IPv4's 127.0.0.1 and any address; IPv6's
 // any address and 127.0.0.1 mapped into IPv6.
 const std::set<std::string> reachingAddresses = {"0100007F", "00000000", "00000000000000000000000000000000",
                                                  "0000000000000000FFFF00000100007F"};
 constexpr const char* listenState = "0A";
-
-std::set<unsigned long> ListenerInodes(int port) {
-  std::set<unsigned long> inodes;
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    std::ifstream lines(table);
-    unsigned long inode = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (IsLoopbackListener(line, port, inode)) inodes.insert(inode);
-    }
-  }
-  return inodes;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* entries = opendir(folder.c_str());
-  if (entries == nullptr) return names;
-  while (const dirent* entry = readdir(entries)) {
-    if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-  }
-  closedir(entries);
-  return names;
-}
+// How many open files are looked at between two looks at the clock.
+constexpr int filesBetweenLooks = 4096;
 
 std::string LinkTarget(const std::string& path) {
   char target[PATH_MAX];
@@ -49,13 +32,80 @@ std::string LinkTarget(const std::string& path) {
   return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
-bool HoldsOneOf(const std::string& pid, const std::set<unsigned long>& inodes) {
-  for (const std::string& fd : Entries("/proc/" + pid + "/fd")) {
-    const std::string target = LinkTarget("/proc/" + pid + "/fd/" + fd);
-    if (target.rfind("socket:[", 0) != 0) continue;
-    if (inodes.count(std::stoul(target.substr(8))) > 0) return true;
+std::string LinkTargetIn(int folder, const char* name) {
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(folder, name, target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The size of the process's table of open files, from the "FDSize:" line of /proc/PID/status: a
+// cheap look at how many it may hold.
+unsigned long TableSize(const std::string& pid) {
+  std::ifstream status("/proc/" + pid + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("FDSize:", 0) != 0) continue;
+    std::istringstream size(line.substr(7));
+    unsigned long slots = 0;
+    if (size >> slots) return slots;
+    break;
   }
-  return false;
+  return 0;
+}
+
+struct Process {
+  std::string pid;
+  bool ofUser = false;
+  unsigned long tableSize = 0;
+};
+
+// The processes in the order they are searched: those of the sockets' users first, and among
+// each the ones with the smaller tables of open files first, so that processes holding files by
+// the thousand come last.
+std::vector<std::string> InSearchOrder(const std::set<uid_t>& users) {
+  std::vector<Process> processes;
+  DIR* entries = opendir("/proc");
+  if (entries == nullptr) return {};
+  while (const dirent* entry = readdir(entries)) {
+    const std::string pid = entry->d_name;
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat status = {};
+    const bool ofUser = stat(("/proc/" + pid).c_str(), &status) == 0 && users.count(status.st_uid) > 0;
+    processes.push_back({pid, ofUser, TableSize(pid)});
+  }
+  closedir(entries);
+  std::stable_sort(processes.begin(), processes.end(), [](const Process& a, const Process& b) {
+    return a.ofUser != b.ofUser ? a.ofUser : a.tableSize < b.tableSize;
+  });
+  std::vector<std::string> pids;
+  for (const Process& process : processes) pids.push_back(process.pid);
+  return pids;
+}
+
+enum class Held { Yes, No, TimeOut };
+
+Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Clock::time_point deadline,
+                int& sinceLook) {
+  const std::string folder = "/proc/" + pid + "/fd";
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return Held::No;
+  Held held = Held::No;
+  while (const dirent* entry = readdir(entries)) {
+    if (++sinceLook >= filesBetweenLooks) {
+      sinceLook = 0;
+      if (Clock::now() >= deadline) {
+        held = Held::TimeOut;
+        break;
+      }
+    }
+    if (entry->d_name[0] == '.') continue;
+    // Relative to the open folder: a whole path would be walked again for each of them.
+    if (targets.count(LinkTargetIn(dirfd(entries), entry->d_name)) > 0) {
+      held = Held::Yes;
+      break;
+    }
+  }
+  closedir(entries);
+  return held;
 }
 
 // The effective user, from the "Uid:" line of /proc/PID/status: real, effective, saved, file system.
@@ -74,28 +124,58 @@ std::string EffectiveUser(const std::string& pid) {
 
 }  // namespace
 
-bool IsLoopbackListener(const std::string& tableLine, int port, unsigned long& inode) {
+std::optional<Listener> LoopbackListenerIn(const std::string& tableLine, int port) {
   // "  0: 0100007F:DAF4 00000000:0000 0A 00000000:00000000 00:00000000 00000000 0 0 12345 ..."
   std::istringstream fields(tableLine);
-  std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
-  if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode)) {
-    return false;
+  std::string slot, local, remote, state, queues, timer, retransmits;
+  unsigned long uid = 0;
+  unsigned long timeout = 0;
+  Listener listener;
+  if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+        listener.inode)) {
+    return std::nullopt;
   }
   const auto colon = local.find(':');
-  if (colon == std::string::npos || state != listenState) return false;
-  return reachingAddresses.count(local.substr(0, colon)) > 0 &&
-         std::stoul(local.substr(colon + 1), nullptr, 16) == static_cast<unsigned long>(port);
+  if (colon == std::string::npos || state != listenState || reachingAddresses.count(local.substr(0, colon)) == 0) {
+    return std::nullopt;
+  }
+  const std::string portText = local.substr(colon + 1);
+  if (portText.empty() || portText.size() > 4 ||
+      portText.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos ||
+      std::stoul(portText, nullptr, 16) != static_cast<unsigned long>(port)) {
+    return std::nullopt;
+  }
+  listener.uid = static_cast<uid_t>(uid);
+  return listener;
 }
 
-std::vector<Holder> OfLoopbackPort(int port) {
-  const std::set<unsigned long> inodes = ListenerInodes(port);
-  std::vector<Holder> holders;
-  if (inodes.empty()) return holders;
-  for (const std::string& pid : Entries("/proc")) {
-    if (pid.find_first_not_of("0123456789") != std::string::npos || !HoldsOneOf(pid, inodes)) continue;
-    holders.push_back({std::stoi(pid), EffectiveUser(pid), LinkTarget("/proc/" + pid + "/exe")});
+std::vector<Listener> LoopbackListeners(int port) {
+  std::vector<Listener> listeners;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+      if (const std::optional<Listener> listener = LoopbackListenerIn(line, port)) listeners.push_back(*listener);
+    }
   }
-  return holders;
+  return listeners;
+}
+
+Search HolderOf(const std::vector<Listener>& listeners, Clock::time_point deadline) {
+  std::set<std::string> targets;
+  std::set<uid_t> users;
+  for (const Listener& listener : listeners) {
+    targets.insert("socket:[" + std::to_string(listener.inode) + "]");
+    users.insert(listener.uid);
+  }
+  if (targets.empty()) return {};
+  int sinceLook = 0;
+  for (const std::string& pid : InSearchOrder(users)) {
+    const Held held = HoldsOneOf(pid, targets, deadline, sinceLook);
+    if (held == Held::TimeOut) return {std::nullopt, false};
+    if (held == Held::Yes)
+      return {Holder{std::stoi(pid), EffectiveUser(pid), LinkTarget("/proc/" + pid + "/exe")}, true};
+  }
+  return {};
 }
 
 }  // namespace AgentUnix::PortOwner

@@ -10,10 +10,14 @@
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
 #include "check/Names.h"
+#include "check/OutsideText.h"
 #include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::ProgramsCheck {
 namespace {
+
+using OutsideText::Quoted;
+using OutsideText::ShellWord;
 
 std::string Folder(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -23,7 +27,7 @@ std::string Folder(const std::string& path) {
 
 // What CUPS refuses in a file or folder it runs programs from; empty when it takes it.
 std::string OwnerAndModeFlaw(const struct stat& status) {
-  if (status.st_uid != 0) return "belongs to " + Names::OfUser(status.st_uid) + ", not root";
+  if (status.st_uid != 0) return "belongs to " + Quoted(Names::OfUser(status.st_uid)) + ", not root";
   if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
     return "may be written by others (mode " + Names::OfMode(status.st_mode) + ")";
   return "";
@@ -32,13 +36,18 @@ std::string OwnerAndModeFlaw(const struct stat& status) {
 // The file as the scheduler runs it: through a link, the link's target.
 std::string Described(const std::string& path) {
   struct stat link = {};
-  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return Quoted(path);
   char target[PATH_MAX];
-  return realpath(path.c_str(), target) != nullptr ? path + " (a link to " + target + ")" : path + " (a link)";
+  return realpath(path.c_str(), target) != nullptr ? Quoted(path) + " (a link to " + Quoted(target) + ")"
+                                                   : Quoted(path) + " (a link)";
+}
+
+std::string OwnAndMode(const std::string& path) {
+  return "as root: chown root:root " + ShellWord(path) + " && chmod 0755 " + ShellWord(path);
 }
 
 Check::Finding OfProgram(const char* name, const std::string& path) {
-  const std::string reinstall = "install the package again: apt-get install --reinstall zrk-print-agent-cups";
+  const std::string reinstall = "install the package again, as root: apt-get install --reinstall zrk-print-agent-cups";
   struct stat file = {};
   if (stat(path.c_str(), &file) != 0) {
     const std::string cause =
@@ -46,27 +55,30 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
     return Check::Critical(name, Described(path) + cause + ", so CUPS cannot run it", reinstall);
   }
   const std::string described = Described(path);
-  if (!S_ISREG(file.st_mode))
+  if (!S_ISREG(file.st_mode)) {
     return Check::Critical(name, described + " is not a file, so CUPS cannot run it", reinstall);
+  }
   const std::string fileFlaw = OwnerAndModeFlaw(file);
   if (!fileFlaw.empty()) {
-    return Check::Critical(name, described + " " + fileFlaw + ", so CUPS refuses to run it",
-                           "chown root:root " + path + " && chmod 0755 " + path);
+    return Check::Critical(name, described + " " + fileFlaw + ", so CUPS refuses to run it", OwnAndMode(path));
   }
   if ((file.st_mode & S_IXUSR) == 0) {
-    return Check::Critical(name, described + " is not executable (mode " + Names::OfMode(file.st_mode) + ")",
-                           "chmod 0755 " + path);
+    return Check::Critical(
+        name, described + " is not executable (mode " + Names::OfMode(file.st_mode) + "), so CUPS cannot run it",
+        "as root: chmod 0755 " + ShellWord(path));
   }
   const std::string folder = Folder(path);
   struct stat holder = {};
   if (stat(folder.c_str(), &holder) != 0) {
-    return Check::Critical(name, "its folder " + folder + " cannot be examined: " + std::strerror(errno), reinstall);
+    return Check::Critical(name, "its folder " + Quoted(folder) + " cannot be examined: " + std::strerror(errno),
+                           reinstall);
   }
   const std::string folderFlaw = OwnerAndModeFlaw(holder);
   if (!folderFlaw.empty()) {
     return Check::Critical(
-        name, described + " is in the folder " + folder + ", which " + folderFlaw + ", so CUPS refuses to run it",
-        "chown root:root " + folder + " && chmod 0755 " + folder);
+        name,
+        described + " is in the folder " + Quoted(folder) + ", which " + folderFlaw + ", so CUPS refuses to run it",
+        OwnAndMode(folder));
   }
   return Check::Ok(name, described + " belongs to root, mode " + Names::OfMode(file.st_mode) +
                              ", in a folder of root, mode " + Names::OfMode(holder.st_mode));
@@ -81,15 +93,10 @@ ServerBin Find() {
   return {ZRK_CUPS_SERVERBIN_PATH, {}};
 }
 
-Check::Findings Of(const ServerBin& serverBin) {
-  Check::Findings findings{OfProgram("zrk-filter", serverBin.path + "/" + Constants::filterProgram),
-                           OfProgram("zrk-notifier", serverBin.path + "/" + Constants::notifierProgram)};
-  if (!serverBin.note.empty()) {
-    for (Check::Finding& finding : findings) {
-      finding.found += " (the ServerBin of this build, since " + serverBin.note + ")";
-    }
-  }
-  return findings;
+Check::Finding Of(const ServerBin& serverBin, const char* name, const char* place) {
+  Check::Finding finding = OfProgram(name, serverBin.path + "/" + place);
+  if (!serverBin.note.empty()) finding.found += " (the ServerBin of this build, since " + serverBin.note + ")";
+  return finding;
 }
 
 }  // namespace AgentUnix::ProgramsCheck

@@ -1,48 +1,41 @@
 #include "check/QueuesCheck.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "check/CheckConstants.h"
+#include "check/OutsideText.h"
 #include "check/PpdDriver.h"
+#include "check/ProgramsCheck.h"
+#include "check/QueueLine.h"
 #include "check/QueuePpd.h"
+#include "check/Remedies.h"
+#include "check/SchedulerCheck.h"
 #include "common/Constants.h"
 #include "common/Text.h"
+#include "scheduler/SchedulerConstants.h"
 #include "scheduler/SchedulerRequests.h"
 
 namespace AgentUnix::QueuesCheck {
 namespace {
 
+using OutsideText::Quoted;
+using OutsideText::ShellWord;
+using QueueLine::Line;
 using SchedulerRequests::Printer;
 
-// The queue's line, part by part: what was seen, and for each flaw what to do.
-struct Line {
-  Check::Status status = Check::Status::Ok;
-  std::vector<std::string> found;
-  std::vector<std::string> remedies;
-
-  void Seen(std::string part) { found.push_back(std::move(part)); }
-  void Flaw(std::string part, std::string remedy, Check::Status weight = Check::Status::Warning) {
-    found.push_back(std::move(part));
-    remedies.push_back(std::move(remedy));
-    if (weight > status) status = weight;
-  }
-};
-
-std::string Joined(const std::vector<std::string>& texts, const char* separator) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
-  return joined;
-}
+std::string AsRoot(const std::string& command) { return "as root: " + command; }
 
 std::string GiveDriver(const std::string& queue) {
-  return std::string("give it the current driver: lpadmin -p ") + queue + " -m " + Constants::shippedModel;
+  return "give it the current driver, " + AsRoot("lpadmin -p " + ShellWord(queue) + " -m " + Constants::shippedModel);
 }
 
 void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line& line) {
   using Outcome = QueuePpd::Fetched::Outcome;
   if (fetched.outcome == Outcome::Failed) {
-    line.Flaw(fetched.failure, "check again; lpoptions -p " + queue + " -l shows whether it can be read",
+    line.Flaw(fetched.failure, "check again; lpoptions -p " + ShellWord(queue) + " -l shows whether it can be read",
               Check::Status::Unknown);
     return;
   }
@@ -60,7 +53,7 @@ void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line
       line.Flaw("its PPD is an older one that sends PDF to zrk-filter past CUPS PDF processing", GiveDriver(queue));
       return;
     case PpdDriver::Kind::OtherLine:
-      line.Flaw("its PPD sends jobs to zrk-filter by a line of no shipped driver (" + driver.otherLine + ")",
+      line.Flaw("its PPD sends jobs to zrk-filter by a line of no shipped driver (" + Quoted(driver.otherLine) + ")",
                 GiveDriver(queue));
       return;
     case PpdDriver::Kind::WithoutFilter:
@@ -70,56 +63,75 @@ void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line
 }
 
 void TellState(const Printer& printer, Line& line) {
+  const std::string queue = ShellWord(printer.name);
   if (printer.acceptingJobs) {
     line.Seen("accepts jobs");
   } else {
-    line.Flaw("rejects jobs", "cupsaccept " + printer.name);
+    line.Flaw("rejects jobs", AsRoot("cupsaccept " + queue));
   }
   if (printer.state == IPP_PSTATE_STOPPED) {
-    line.Flaw("disabled", "cupsenable " + printer.name);
+    line.Flaw("disabled", AsRoot("cupsenable " + queue));
   } else {
     line.Seen("enabled");
   }
   std::vector<std::string> alerts;
   for (const std::string& reason : printer.stateReasons) {
-    if (reason != "none") alerts.push_back(reason);
+    if (reason != "none") alerts.push_back(Quoted(reason));
   }
-  line.Seen("alerts: " + (alerts.empty() ? std::string("none") : Joined(alerts, ", ")));
-  for (const std::string& alert : alerts) {
-    if (alert != Constants::serviceUnreachableReason) continue;
+  std::string told;
+  for (const std::string& alert : alerts) told += (told.empty() ? "" : ", ") + alert;
+  line.Seen("alerts: " + (alerts.empty() ? std::string("none") : told));
+  for (const std::string& reason : printer.stateReasons) {
+    if (reason != Constants::serviceUnreachableReason) continue;
     line.Flaw("so a job of it could not reach the print agent service and printed unreported",
               "start or repair the print agent service; the alert goes with the next job of the queue that reaches it");
   }
-  if (!printer.stateMessage.empty()) line.Seen("message: " + printer.stateMessage);
+  if (!printer.stateMessage.empty()) line.Seen("message: " + Quoted(printer.stateMessage));
 }
 
-Check::Finding OfQueue(http_t* connection, const Printer& printer) {
+Check::Finding OfQueue(http_t* connection, const Printer& printer, Check::Progress& progress) {
+  const std::string name = "queue " + Quoted(printer.name);
+  progress.Waiting(name, "the scheduler to send the PPD of " + Quoted(printer.name));
   Line line;
-  line.Seen(printer.deviceUri);
+  line.Seen(Quoted(printer.deviceUri));
   TellDriver(QueuePpd::Of(connection, printer.name), printer.name, line);
   TellState(printer, line);
-  return {"queue " + printer.name, line.status, Joined(line.found, ", "), Joined(line.remedies, "; ")};
+  return line.Finding(name);
+}
+
+Check::Finding NoQueue(Check::Progress& progress) {
+  progress.Waiting(noQueueName, std::string(Constants::cupsFilesConfPath) + " to be read");
+  const std::string backendPath = ProgramsCheck::Find().path + "/" + Constants::zrkBackendProgram;
+  const std::string found = std::string("no queue sends its jobs to ") + Constants::zrkBackendUrl;
+  const std::string make =
+      std::string("make one, for example, as root: lpadmin -p Office -E -v zrk://office -m ") + Constants::shippedModel;
+  if (access(backendPath.c_str(), F_OK) == 0)
+    return Check::Warning(noQueueName, found + ", so no job is reported", make);
+  return Check::Warning(noQueueName,
+                        found + ", so no job is reported, and there is no zrk backend (" + Quoted(backendPath) +
+                            "), without which lpadmin refuses to make one",
+                        "install the print agent, whose zrk backend that is, then " + make);
 }
 
 }  // namespace
 
-Check::Findings Of(http_t* connection) {
+void Run(http_t* connection, Check::Progress& progress) {
+  progress.Waiting(noQueueName, "the scheduler to answer the request to list its queues");
   std::vector<Printer> printers;
   try {
     printers = SchedulerRequests::AllPrinters(connection);
   } catch (const SchedulerRequests::RequestFailed& failure) {
-    return {Check::Unknown(noQueueName, failure.what(), "restart CUPS and check again")};
+    progress.Found(Check::Unknown(noQueueName, SchedulerCheck::Told(failure),
+                                  failure.Answered() ? Remedies::RunAsRoot("the queues") : Remedies::Unanswered()));
+    return;
   }
-  Check::Findings findings;
+  bool any = false;
   for (const Printer& printer : printers) {
-    if (Text::Contains(printer.deviceUri, Constants::zrkBackendUrl)) findings.push_back(OfQueue(connection, printer));
+    if (!Text::Contains(printer.deviceUri, Constants::zrkBackendUrl)) continue;
+    progress.Found(OfQueue(connection, printer, progress));
+    any = true;
   }
-  if (findings.empty()) {
-    findings.push_back(Check::Warning(
-        noQueueName, std::string("no queue sends its jobs to ") + Constants::zrkBackendUrl + ", so no job is reported",
-        std::string("make one: lpadmin -p Office -E -v zrk://office -m ") + Constants::shippedModel));
-  }
-  return findings;
+  if (!any) progress.Found(NoQueue(progress));
 }
 
 }  // namespace AgentUnix::QueuesCheck

@@ -1,6 +1,7 @@
 #include "check/Remedies.h"
 
 #include "check/CheckConstants.h"
+#include "common/Constants.h"
 
 namespace AgentUnix::Remedies {
 
@@ -12,11 +13,24 @@ std::string Register() {
 }
 
 std::string RegisterAfresh() {
-  return std::string("end them all as root with ") + Constants::cancelSubscriptionsPath + ", then " + Register();
+  return std::string("end them all as root with ") + Constants::cancelSubscriptionsPath +
+         " (it waits until CUPS has written its subscriptions file without them), then " + Register();
 }
 
 std::string RunAsRoot(const std::string& what) {
-  return std::string("run ") + Constants::checkProgramName + " as root to check " + what;
+  return std::string("run ") + Constants::checkProgramName + " as root to check " + what +
+         " (a monitor of another user: through sudo, as zrk-print-agent-check(8) shows)";
 }
+
+std::string StartCups() { return "start CUPS as root: systemctl start cups"; }
+
+std::string RestartCups() {
+  return std::string("restart CUPS as root, which deletes the backups in ") + Constants::cupsTempoFolder +
+         ": systemctl restart cups";
+}
+
+std::string Unanswered() { return "check again; if the scheduler still does not answer, " + RestartCups(); }
+
+std::string CheckAgain() { return "check again, and give the check more time (-t SECONDS) if it runs out again"; }
 
 }  // namespace AgentUnix::Remedies

@@ -2,58 +2,79 @@
 
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "check/CheckConstants.h"
 #include "check/ConnectProbe.h"
+#include "check/Names.h"
+#include "check/OutsideText.h"
 #include "check/PortOwner.h"
 #include "common/ServiceAddress.h"
 
 namespace AgentUnix::ServiceCheck {
 namespace {
 
-constexpr const char* name = "service";
+using OutsideText::Quoted;
 
-// "process 812 (/usr/bin/zrk-agent) of user zrk-agent", for each holder.
-std::string Holders(int port) {
-  const std::vector<PortOwner::Holder> holders = PortOwner::OfLoopbackPort(port);
-  if (holders.empty()) return "no process is found to hold it";
+// ", on a socket of user zrk-agent"; nothing when the tables name no socket.
+std::string SocketUsers(const std::vector<PortOwner::Listener>& listeners) {
+  std::set<uid_t> users;
+  for (const PortOwner::Listener& listener : listeners) users.insert(listener.uid);
   std::string text;
-  for (const PortOwner::Holder& holder : holders) {
-    text += (text.empty() ? "held by process " : " and process ") + std::to_string(holder.pid) + " (" +
-            (holder.executable.empty() ? std::string("executable unknown") : holder.executable) + ") of user " +
-            holder.user;
-  }
-  return text + ", which decides every job";
+  for (const uid_t user : users) text += (text.empty() ? "" : " and ") + Quoted(Names::OfUser(user));
+  return text.empty() ? "" : ", on a socket of user " + text;
+}
+
+// "held by process 812 (/usr/bin/zrk-agent) of user zrk-agent, which decides every job".
+std::string Holder(const std::string& where, const std::vector<PortOwner::Listener>& listeners,
+                   std::chrono::steady_clock::time_point deadline, Check::Progress& progress) {
+  progress.Waiting(name, "the search of the processes for the one that holds " + where);
+  const PortOwner::Search search = PortOwner::HolderOf(listeners, deadline);
+  if (!search.complete) return SocketUsers(listeners) + "; the search for the process that holds it ran out of time";
+  if (!search.holder) return SocketUsers(listeners) + ", and no process is found to hold it";
+  const PortOwner::Holder& holder = *search.holder;
+  return ", held by process " + std::to_string(holder.pid) + " (" +
+         (holder.executable.empty() ? std::string("executable unknown") : Quoted(holder.executable)) + ") of user " +
+         Quoted(holder.user) + ", which decides every job";
 }
 
 }  // namespace
 
-Check::Finding Of() {
+void Run(Check::Progress& progress, std::chrono::steady_clock::time_point deadline) {
   const ServiceAddress::HostAndPort address = ServiceAddress::OfService();
   const std::string where = ServiceAddress::Text();
+  progress.Waiting(name, where + " to take a connection");
   const ConnectProbe::Result probe =
       ConnectProbe::ToIpv4(address.host, address.port, Constants::serviceConnectMilliseconds);
   switch (probe.outcome) {
-    case ConnectProbe::Outcome::Connected:
-      if (geteuid() != 0)
-        return Check::Ok(name, where + " takes connections; telling which process holds it needs root");
-      return Check::Ok(name, where + " takes connections, " + Holders(address.port));
+    case ConnectProbe::Outcome::Connected: {
+      const std::vector<PortOwner::Listener> listeners = PortOwner::LoopbackListeners(address.port);
+      if (geteuid() != 0) {
+        progress.Found(Check::Ok(name, where + " takes connections" + SocketUsers(listeners) +
+                                           "; telling which process holds it needs root"));
+      } else {
+        progress.Found(Check::Ok(name, where + " takes connections" + Holder(where, listeners, deadline, progress)));
+      }
+      return;
+    }
     case ConnectProbe::Outcome::Refused:
-      return Check::Warning(name, "nothing listens on " + where + ", so jobs print unreported",
-                            "start the print agent service");
+      progress.Found(Check::Warning(name, "nothing listens on " + where + ", so jobs print unreported",
+                                    "start the print agent service"));
+      return;
     case ConnectProbe::Outcome::Silent:
-      return Check::Warning(name,
-                            where + " takes no connection within " +
-                                std::to_string(Constants::serviceConnectMilliseconds / 1000) +
-                                " s, so jobs print unreported",
-                            "see what holds the port, as root: ss -ltnp sport = :" + std::to_string(address.port));
+      progress.Found(Check::Warning(
+          name,
+          where + " takes no connection within " + std::to_string(Constants::serviceConnectMilliseconds / 1000) +
+              " s, so jobs print unreported",
+          "see what holds the port, as root: ss -ltnp sport = :" + std::to_string(address.port)));
+      return;
     case ConnectProbe::Outcome::Failed:
       break;
   }
-  return Check::Warning(name, where + " cannot be reached: " + probe.cause + ", so jobs print unreported",
-                        "start the print agent service, and see that the loopback interface is up");
+  progress.Found(Check::Warning(name, where + " cannot be reached: " + probe.cause + ", so jobs print unreported",
+                                "start the print agent service, and see that the loopback interface is up"));
 }
 
 }  // namespace AgentUnix::ServiceCheck

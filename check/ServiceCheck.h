@@ -1,13 +1,18 @@
 #pragma once
 
+#include <chrono>
+
 #include "check/Finding.h"
+#include "check/Progress.h"
 
 // Check 5: something listens where the filter and the notifier reach the print agent service
 // (127.0.0.1:56564). Only a TCP connection is made: any request would be a job or an event to
-// the service. Run as root, the check also tells which process holds the port: whatever holds it
-// decides every job.
+// the service. The check also tells the socket's user, and run as root which process holds the
+// port, searched until the deadline: whatever holds it decides every job.
 namespace AgentUnix::ServiceCheck {
 
-Check::Finding Of();
+inline constexpr const char* name = "service";
+
+void Run(Check::Progress& progress, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace AgentUnix::ServiceCheck

@@ -2,60 +2,52 @@
 // manner of a monitoring plugin: a summary line, then one line per check, "STATUS NAME: what was
 // found; what to do", and an exit status a monitor acts on (0 OK, 1 WARNING, 2 CRITICAL,
 // 3 UNKNOWN: the check could not be made). It only looks: it changes nothing, and it sends the
-// print agent service nothing but a TCP connection.
-//   usage: zrk-print-agent-check [--json]
+// print agent service nothing but a TCP connection. The whole check ends within its time.
+//   usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version
 #include <iostream>
-#include <optional>
 
+#include "check/AllChecks.h"
 #include "check/CheckConstants.h"
 #include "check/CheckDeadline.h"
 #include "check/JsonReport.h"
-#include "check/LogLevelCheck.h"
 #include "check/Options.h"
-#include "check/ProgramsCheck.h"
-#include "check/QueuesCheck.h"
-#include "check/SchedulerCheck.h"
-#include "check/ServiceCheck.h"
-#include "check/SpoolCheck.h"
-#include "check/SubscriptionCheck.h"
+#include "check/PlainText.h"
 #include "check/TextReport.h"
 #include "check/Verdict.h"
 #include "common/Signals.h"
-#include "scheduler/LocalScheduler.h"
 
 namespace {
 
 using namespace AgentUnix;
 
-void Add(Check::Findings& findings, Check::Findings more) {
-  for (Check::Finding& finding : more) findings.push_back(std::move(finding));
+// A monitor shows what the check prints on standard output, so a command line it does not take
+// is told there, as the check's UNKNOWN.
+int Refuse(const std::string& why) {
+  std::cout << Constants::checkProgramName << " UNKNOWN: " << PlainText::Of(why) << "; " << Options::usage << std::endl;
+  return Constants::checkUnknownStatus;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options::Chosen> options = Options::Parse(argc, argv);
-  if (!options) {
-    std::cerr << Options::usage << std::endl;
-    return Constants::checkUnknownStatus;
+  const Options::Chosen options = Options::Parse(argc, argv);
+  // --help and --version end with UNKNOWN too, as a monitoring plugin's do: no check was made.
+  switch (options.action) {
+    case Options::Chosen::Action::Refuse:
+      return Refuse(options.refusal);
+    case Options::Chosen::Action::Help:
+      std::cout << Options::Help() << std::flush;
+      return Constants::checkUnknownStatus;
+    case Options::Chosen::Action::Version:
+      std::cout << Constants::checkProgramName << " " << ZRK_VERSION << std::endl;
+      return Constants::checkUnknownStatus;
+    case Options::Chosen::Action::Check:
+      break;
   }
   Signals::IgnoreBrokenPipes();
-  CheckDeadline::Start(options->json);
-
-  const LocalScheduler::Reached scheduler =
-      LocalScheduler::Connect(Constants::checkConnectMilliseconds, Constants::checkAnswerSeconds);
-  http_t* connection = scheduler.connection.get();
-  Check::Findings findings{SchedulerCheck::Of(scheduler)};
-  findings.push_back(connection != nullptr ? SubscriptionCheck::Of(connection)
-                                           : SchedulerCheck::WithoutScheduler(SubscriptionCheck::name));
-  Add(findings, ProgramsCheck::Of(ProgramsCheck::Find()));
-  Add(findings, connection != nullptr ? QueuesCheck::Of(connection)
-                                      : Check::Findings{SchedulerCheck::WithoutScheduler(QueuesCheck::noQueueName)});
-  findings.push_back(ServiceCheck::Of());
-  Add(findings, SpoolCheck::Of(connection));
-  findings.push_back(LogLevelCheck::Of());
+  CheckDeadline::Start(options.seconds);
+  const Check::Findings findings = AllChecks::Run(options.seconds);
+  std::cout << (options.json ? JsonReport::Of(findings) : TextReport::Of(findings)) << std::flush;
   CheckDeadline::Stop();
-
-  std::cout << (options->json ? JsonReport::Of(findings) : TextReport::Of(findings)) << std::flush;
   return Verdict::ExitStatus(Verdict::Overall(findings));
 }

@@ -31,6 +31,9 @@ constexpr const char* restartAndAgain = "restart CUPS (systemctl restart cups) a
 constexpr const char* stopAndAgain =
     "stop CUPS (systemctl stop cups.socket cups.path cups) and remove the package again: its subscriptions file is "
     "then edited instead";
+constexpr const char* readAgain =
+    "the scheduler has ended them already; see that root can read /etc/cups/subscriptions.conf, and remove the "
+    "package again";
 constexpr const char* editByHand =
     "delete the <Subscription> blocks whose Recipient is zrk-notifier:// from /etc/cups/subscriptions.conf by hand, "
     "with CUPS stopped, and remove the package again";
@@ -41,12 +44,21 @@ struct Failure : std::runtime_error {
   const char* remedy;
 };
 
+bool FileNamesThem() {
+  try {
+    return SubscriptionsFile::NamesNotifierSubscription(Constants::cupsSubscriptionsPath);
+  } catch (const std::runtime_error& failure) {
+    throw Failure(failure.what(), readAgain);
+  }
+}
+
 // The scheduler writes the file a while after a change; until then its next start after a
-// hard stop, and RegisterZrkNotifier, would still find the cancelled subscriptions there.
+// hard stop, and RegisterZrkNotifier, would still find the cancelled subscriptions there. The
+// scheduler is done with: its deadline no longer runs.
 void WaitUntilFileForgetsThem() {
   const auto deadline = std::chrono::steady_clock::now() + Constants::subscriptionsFileWriteWait;
   bool told = false;
-  while (SubscriptionsFile::NamesNotifierSubscription(Constants::cupsSubscriptionsPath)) {
+  while (FileNamesThem()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       std::cout << programName << ": the scheduler has not rewritten " << Constants::cupsSubscriptionsPath
                 << " yet; it drops them there at its next write" << std::endl;
@@ -113,9 +125,9 @@ void CancelNotifierSubscriptions() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char**) {
   if (argc != 1) {
-    std::cerr << "usage: " << argv[0] << std::endl;
+    std::cerr << "usage: " << programName << std::endl;
     return 2;
   }
   try {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "common/Signals.h"
 #include "removal/RemovalConstants.h"
 
 namespace AgentUnix::SchedulerDeadline {
@@ -26,6 +27,7 @@ void Start() {
   atDeadline.sa_handler = EndAtTheDeadline;
   sigemptyset(&atDeadline.sa_mask);
   sigaction(SIGALRM, &atDeadline, nullptr);
+  Signals::UnblockAlarms();
   alarm(Constants::removalSchedulerDeadlineSeconds);
 }
 

@@ -9,6 +9,13 @@
 // be another machine's.
 namespace AgentUnix::LocalScheduler {
 
+// One of the places where the scheduler takes connections.
+struct Place {
+  std::string name;  // as the lines name it: "/run/cups/cups.sock", "127.0.0.1:631", "[::1]:631"
+  std::string host;  // as libcups connects to it: the socket's path, or "localhost"
+  int port = 0;      // 0 for the socket
+};
+
 struct Reached {
   enum class State {
     Answering,     // it took a connection: the connection holds it
@@ -17,7 +24,8 @@ struct Reached {
   };
   State state = State::Stopped;
   LibCups::Connection connection;
-  // For NotAnswering, what was seen: "/run/cups/cups.sock takes no connection; cupsd runs as
+  Place place;  // for Answering, where it took the connection
+  // For NotAnswering, what was seen: "/run/cups/cups.sock took no connection; cupsd runs as
   // process 812".
   std::string seen;
 };
@@ -25,5 +33,15 @@ struct Reached {
 // Tries the scheduler's socket, then its port, each for at most connectMilliseconds; on the
 // connection each answer may take answerSeconds.
 Reached Connect(int connectMilliseconds, double answerSeconds);
+
+// A connection to a place where the scheduler took one before; empty when it takes none now.
+LibCups::Connection ConnectAt(const Place& place, int connectMilliseconds, double answerSeconds);
+
+// True for the scheduler's own process: one whose executable is cupsd and which runs as root.
+// A program of another user that is named cupsd is none. statusText is its /proc/PID/status;
+// executable the target of /proc/PID/exe, or empty when it cannot be read, when comm, its
+// name, stands for it: telling another user's executable needs root, and no other user can start
+// a process of root's.
+bool IsSchedulerProcess(const std::string& statusText, const std::string& executable, const std::string& comm);
 
 }  // namespace AgentUnix::LocalScheduler

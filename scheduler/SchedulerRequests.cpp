@@ -1,7 +1,6 @@
 #include "scheduler/SchedulerRequests.h"
 
 #include <cups/cups.h>
-#include <cups/ipp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +17,12 @@ ipp_t* ServerRequest(ipp_op_t operation) {
   return request;
 }
 
+template <std::size_t count>
+void AskFor(ipp_t* request, const char* const (&attributes)[count]) {
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(count), nullptr,
+                attributes);
+}
+
 // Why no answer came: the connection's own error when it has one ("Connection timed out").
 std::string NoAnswerCause(http_t* connection) {
   const int error = httpError(connection);
@@ -26,73 +31,48 @@ std::string NoAnswerCause(http_t* connection) {
   return text != nullptr && text[0] != '\0' && std::strcmp(text, "Success") != 0 ? text : "no answer came";
 }
 
+LibCups::Ipp AnyAnswer(http_t* connection, ipp_t* request, const std::string& what) {
+  LibCups::Ipp response(cupsDoRequest(connection, request, "/"));
+  if (!response) throw RequestFailed(what, NoAnswerCause(connection), false);
+  return response;
+}
+
 // The answer; "not found" is the scheduler's answer when it holds nothing of the kind.
 LibCups::Ipp Send(http_t* connection, ipp_t* request, const std::string& what) {
-  LibCups::Ipp response(cupsDoRequest(connection, request, "/"));
-  if (!response) {
-    throw RequestFailed("the scheduler did not answer the request to " + what + ": " + NoAnswerCause(connection),
-                        false);
-  }
+  LibCups::Ipp response = AnyAnswer(connection, request, what);
   const ipp_status_t status = cupsLastError();
   if (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
-    throw RequestFailed("the scheduler refused to " + what + ": " + cupsLastErrorString(), true);
+    const char* text = cupsLastErrorString();
+    throw RequestFailed(what, text != nullptr ? text : ippErrorString(status), true);
   }
   return response;
 }
 
-void Take(ipp_attribute_t* attribute, Subscription& subscription) {
-  const std::string name = ippGetName(attribute);
-  if (name == "notify-subscription-id") subscription.id = ippGetInteger(attribute, 0);
-  if (name == "notify-subscriber-user-name") subscription.owner = ippGetString(attribute, 0, nullptr);
-  if (name == "notify-recipient-uri") subscription.recipient = ippGetString(attribute, 0, nullptr);
-  if (name == "notify-lease-duration") subscription.leaseDuration = ippGetInteger(attribute, 0);
-  if (name == "notify-events") {
-    for (int at = 0; at < ippGetCount(attribute); ++at)
-      subscription.events.emplace_back(ippGetString(attribute, at, nullptr));
-  }
-}
-
-void Take(ipp_attribute_t* attribute, Printer& printer) {
-  const std::string name = ippGetName(attribute);
-  if (name == "printer-name") printer.name = ippGetString(attribute, 0, nullptr);
-  if (name == "device-uri") printer.deviceUri = ippGetString(attribute, 0, nullptr);
-  if (name == "printer-state") printer.state = static_cast<ipp_pstate_t>(ippGetInteger(attribute, 0));
-  if (name == "printer-is-accepting-jobs") printer.acceptingJobs = ippGetBoolean(attribute, 0) != 0;
-  if (name == "printer-state-message") printer.stateMessage = ippGetString(attribute, 0, nullptr);
-  if (name == "printer-state-reasons") {
-    for (int at = 0; at < ippGetCount(attribute); ++at)
-      printer.stateReasons.emplace_back(ippGetString(attribute, at, nullptr));
-  }
-}
-
-// The answer's groups of the tag, one object each: the scheduler parts them by separators.
-template <typename Object>
-std::vector<Object> Groups(ipp_t* response, ipp_tag_t tag) {
-  std::vector<Object> objects;
-  bool groupEnded = true;
-  for (ipp_attribute_t* attribute = ippFirstAttribute(response); attribute != nullptr;
-       attribute = ippNextAttribute(response)) {
-    if (ippGetGroupTag(attribute) != tag || ippGetName(attribute) == nullptr) {
-      groupEnded = true;
-      continue;
-    }
-    if (groupEnded) objects.emplace_back();
-    groupEnded = false;
-    Take(attribute, objects.back());
-  }
-  return objects;
+std::string Described(const std::string& request, const std::string& cause, bool answered) {
+  return (answered ? "the scheduler refused to " : "the scheduler did not answer the request to ") + request + ": " +
+         cause;
 }
 
 }  // namespace
 
+RequestFailed::RequestFailed(const std::string& request, const std::string& cause, bool answered)
+    : std::runtime_error(Described(request, cause, answered)), request_(request), cause_(cause), answered_(answered) {}
+
+void Probe(http_t* connection) {
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  AnyAnswer(connection, request, "name its default queue");
+}
+
 std::vector<Subscription> AllSubscriptions(http_t* connection) {
   ipp_t* request = ServerRequest(IPP_OP_GET_SUBSCRIPTIONS);
   ippAddBoolean(request, IPP_TAG_OPERATION, "my-subscriptions", 0);
-  const char* wanted[] = {"notify-subscription-id", "notify-subscriber-user-name", "notify-recipient-uri",
-                          "notify-events", "notify-lease-duration"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
+  constexpr const char* wanted[] = {"notify-subscription-id", "notify-subscriber-user-name", "notify-recipient-uri",
+                                    "notify-events", "notify-lease-duration"};
+  AskFor(request, wanted);
   const LibCups::Ipp response = Send(connection, request, "list its subscriptions");
-  return Groups<Subscription>(response.get(), IPP_TAG_SUBSCRIPTION);
+  return SchedulerAnswers::SubscriptionsIn(response.get());
 }
 
 void CancelSubscription(http_t* connection, int id) {
@@ -104,23 +84,22 @@ void CancelSubscription(http_t* connection, int id) {
 std::vector<Printer> AllPrinters(http_t* connection) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  const char* wanted[] = {"printer-name",          "device-uri",           "printer-state", "printer-is-accepting-jobs",
-                          "printer-state-reasons", "printer-state-message"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 6, nullptr, wanted);
+  constexpr const char* wanted[] = {"printer-name",          "device-uri",
+                                    "printer-state",         "printer-is-accepting-jobs",
+                                    "printer-state-reasons", "printer-state-message"};
+  AskFor(request, wanted);
   const LibCups::Ipp response = Send(connection, request, "list its queues");
-  return Groups<Printer>(response.get(), IPP_TAG_PRINTER);
+  return SchedulerAnswers::PrintersIn(response.get());
 }
 
-std::optional<ipp_jstate_t> JobState(http_t* connection, int jobId) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobId);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-  const LibCups::Ipp response = Send(connection, request, "tell the state of job " + std::to_string(jobId));
-  ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-  if (state == nullptr) return std::nullopt;
-  return static_cast<ipp_jstate_t>(ippGetInteger(state, 0));
+std::map<int, ipp_jstate_t> AllJobStates(http_t* connection) {
+  ipp_t* request = ServerRequest(IPP_OP_GET_JOBS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 0);
+  constexpr const char* wanted[] = {"job-id", "job-state"};
+  AskFor(request, wanted);
+  const LibCups::Ipp response = Send(connection, request, "list its jobs");
+  return SchedulerAnswers::JobStatesIn(response.get());
 }
 
 }  // namespace AgentUnix::SchedulerRequests

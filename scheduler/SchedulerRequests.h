@@ -3,10 +3,12 @@
 #include <cups/http.h>
 #include <cups/ipp.h>
 
-#include <optional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "scheduler/SchedulerAnswers.h"
 
 // The IPP requests the package's own programs make of the local scheduler. Run as root, as the
 // package's scripts and an administrator run them, they see and may end every subscription;
@@ -17,20 +19,25 @@ namespace AgentUnix::SchedulerRequests {
 // subscriptions: Connection timed out") or refused it ("refused to cancel subscription 3: ...").
 class RequestFailed : public std::runtime_error {
  public:
-  RequestFailed(const std::string& what, bool answered) : std::runtime_error(what), answered_(answered) {}
+  RequestFailed(const std::string& request, const std::string& cause, bool answered);
   bool Answered() const noexcept { return answered_; }
+  // What was asked ("list its subscriptions"), and why it failed: for a refusal the scheduler's
+  // own words, which are outside text; otherwise the connection's error.
+  const std::string& Request() const noexcept { return request_; }
+  const std::string& Cause() const noexcept { return cause_; }
 
  private:
+  std::string request_;
+  std::string cause_;
   bool answered_;
 };
 
-struct Subscription {
-  int id = 0;
-  std::string owner;
-  std::string recipient;            // empty for a subscription that starts no notifier
-  std::vector<std::string> events;  // notify-events
-  int leaseDuration = -1;           // seconds; 0 never expires; -1 when the scheduler did not say
-};
+using SchedulerAnswers::Printer;
+using SchedulerAnswers::Subscription;
+
+// Any answer to a small request (CUPS-Get-Default), refusals included: a scheduler answers when
+// it answers a request, not when its socket takes a connection. Throws RequestFailed, unanswered.
+void Probe(http_t* connection);
 
 // Every subscription of the scheduler, of every owner, printer and job. Throws RequestFailed.
 std::vector<Subscription> AllSubscriptions(http_t* connection);
@@ -38,21 +45,11 @@ std::vector<Subscription> AllSubscriptions(http_t* connection);
 // Ends the subscription. Throws RequestFailed.
 void CancelSubscription(http_t* connection, int id);
 
-// A queue (a printer or a class) as the scheduler tells it.
-struct Printer {
-  std::string name;
-  std::string deviceUri;  // empty for a class
-  ipp_pstate_t state = IPP_PSTATE_IDLE;
-  bool acceptingJobs = true;
-  std::vector<std::string> stateReasons;  // "none" alone when it has none
-  std::string stateMessage;
-};
-
 // Every queue of the scheduler. Throws RequestFailed.
 std::vector<Printer> AllPrinters(http_t* connection);
 
-// The job's state; nothing when the scheduler does not know the job (any more). Throws
-// RequestFailed.
-std::optional<ipp_jstate_t> JobState(http_t* connection, int jobId);
+// The state of every job the scheduler knows, of every user, ended ones included, in one
+// request. Throws RequestFailed.
+std::map<int, ipp_jstate_t> AllJobStates(http_t* connection);
 
 }  // namespace AgentUnix::SchedulerRequests

@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         PpdRow{"FilterByItsPath",
                R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 /usr/lib/cups/filter/zrk-filter")",
                PpdDriver::Kind::Current, false},
+        // A program's name as long as the filter's, which a look for "/zrk-filter" at its end must not
+        // read out of bounds.
+        PpdRow{"AnotherProgramOfTheSameLength",
+               R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 rastertohp")",
+               PpdDriver::Kind::WithoutFilter, false},
         PpdRow{"AnotherProgramOfASimilarName",
                R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 not-zrk-filter")",
                PpdDriver::Kind::WithoutFilter, false},
@@ -82,6 +87,26 @@ TEST(PpdDriver, TheShippedModelsAreCurrent) {
   const PpdDriver::Driver rawModel = PpdDriver::Of(ZrkTest::ReadFile(ZRK_RAW_JOBS_PPD_PATH));
   EXPECT_EQ(rawModel.kind, PpdDriver::Kind::Current);
   EXPECT_TRUE(rawModel.rawJobsToo);
+}
+
+// The value of a PPD's keyword line ("*NickName: \"ZRK Print Agent Queue\""), quotes and all.
+std::string ValueOf(const std::string& ppd, const std::string& keyword) {
+  const auto start = ppd.find("\n*" + keyword + ": ");
+  if (start == std::string::npos) return "";
+  const auto value = start + keyword.size() + 4;
+  return ppd.substr(value, ppd.find('\n', value) - value);
+}
+
+// CUPS lists a model by its NickName and keeps a queue's PPD under its PCFileName: the two models
+// must differ in both, or lpinfo -m and lpadmin -m could not tell them apart.
+TEST(PpdDriver, TheTwoModelsAreTwoDriversToCups) {
+  const std::string shipped = ZrkTest::ReadFile(ZRK_SOURCE_DIR "/filter/zrk-print-agent.ppd");
+  const std::string rawModel = ZrkTest::ReadFile(ZRK_RAW_JOBS_PPD_PATH);
+  for (const char* keyword : {"NickName", "ShortNickName", "PCFileName"}) {
+    EXPECT_NE(ValueOf(shipped, keyword), "") << keyword;
+    EXPECT_NE(ValueOf(rawModel, keyword), "") << keyword;
+    EXPECT_NE(ValueOf(shipped, keyword), ValueOf(rawModel, keyword)) << keyword;
+  }
 }
 
 struct LevelRow {
@@ -173,12 +198,6 @@ TEST(Summary, NamesTheChecksOfEachStatusWeightiestFirst) {
   EXPECT_EQ(Verdict::Summary({{"a", Status::Ok, "x", ""}}), "zrk-print-agent-check OK: all 1 checks OK");
 }
 
-TEST(TextReport, PutsTheRemedyAfterWhatWasFoundAndNoApostrophe) {
-  EXPECT_EQ(TextReport::Line({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
-            "WARNING queue O\u2019Brien: message: it\u2019s out; cupsenable O\u2019Brien");
-  EXPECT_EQ(TextReport::Line({"spool", Status::Ok, "fine", ""}), "OK spool: fine");
-}
-
 TEST(JsonReport, QuotesEveryCharacterThatJsonMust) {
   EXPECT_EQ(JsonReport::Quoted("plain"), "\"plain\"");
   EXPECT_EQ(JsonReport::Quoted("say \"x\" \\ y"), R"("say \"x\" \\ y")");
@@ -188,13 +207,13 @@ TEST(JsonReport, QuotesEveryCharacterThatJsonMust) {
 
 TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {
   const Check::Findings findings{{"scheduler", Status::Ok, "answers", ""},
-                                 {"queue O'Brien", Status::Warning, "a \"quoted\" word", "cupsenable x"}};
+                                 {"queue O'Brien", Status::Warning, "a \"quoted\" word", "cupsenable O'Brien"}};
   EXPECT_EQ(JsonReport::Of(findings),
             "{\"status\":\"WARNING\",\"exit_status\":1,\"summary\":\"zrk-print-agent-check WARNING: 1 WARNING (queue "
             "O\u2019Brien), 1 OK\",\"checks\":[\n"
             "{\"name\":\"scheduler\",\"status\":\"OK\",\"found\":\"answers\",\"what_to_do\":\"\"},\n"
             "{\"name\":\"queue O\u2019Brien\",\"status\":\"WARNING\",\"found\":\"a \\\"quoted\\\" "
-            "word\",\"what_to_do\":\"cupsenable x\"}\n"
+            "word\",\"what_to_do\":\"cupsenable O\u2019Brien\"}\n"
             "]}\n");
 }
 
@@ -222,49 +241,53 @@ struct TableRow {
   std::string line;
   bool reached;
   unsigned long inode;
+  uid_t uid;
 };
 void PrintTo(const TableRow& row, std::ostream* out) { *out << row.name; }
 
 class SocketTables : public ::testing::TestWithParam<TableRow> {};
 
 TEST_P(SocketTables, TellTheListenersThatTakeTheLoopbackPort) {
-  unsigned long inode = 0;
-  EXPECT_EQ(PortOwner::IsLoopbackListener(GetParam().line, 56564, inode), GetParam().reached);
-  if (GetParam().reached) {
-    EXPECT_EQ(inode, GetParam().inode);
+  const std::optional<PortOwner::Listener> listener = PortOwner::LoopbackListenerIn(GetParam().line, 56564);
+  ASSERT_EQ(listener.has_value(), GetParam().reached);
+  if (listener) {
+    EXPECT_EQ(listener->inode, GetParam().inode);
+    EXPECT_EQ(listener->uid, GetParam().uid);
   }
 }
 
 // 56564 is DCF4; 0A is a listening socket, 01 an established connection.
-const std::string tail = " 00000000:00000000 00:00000000 00000000     0        0 4711 1 0000000000000000 100 0 0 10 0";
+const std::string tail = " 00000000:00000000 00:00000000 00000000   105        0 4711 1 0000000000000000 100 0 0 10 0";
 INSTANTIATE_TEST_SUITE_P(
     Lines, SocketTables,
     ::testing::Values(
-        TableRow{"Loopback", "   0: 0100007F:DCF4 00000000:0000 0A" + tail, true, 4711},
-        TableRow{"EveryIpv4Address", "   1: 00000000:DCF4 00000000:0000 0A" + tail, true, 4711},
+        TableRow{"Loopback", "   0: 0100007F:DCF4 00000000:0000 0A" + tail, true, 4711, 105},
+        TableRow{"EveryIpv4Address", "   1: 00000000:DCF4 00000000:0000 0A" + tail, true, 4711, 105},
         TableRow{"EveryAddress",
                  "   0: 00000000000000000000000000000000:DCF4 00000000000000000000000000000000:0000 0A" + tail, true,
-                 4711},
+                 4711, 105},
         TableRow{"LoopbackMappedToIpv6",
                  "   0: 0000000000000000FFFF00000100007F:DCF4 00000000000000000000000000000000:0000 0A" + tail, true,
-                 4711},
+                 4711, 105},
         TableRow{"Ipv6Loopback",
                  "   0: 00000000000000000000000001000000:DCF4 00000000000000000000000000000000:0000 0A" + tail, false,
-                 0},
-        TableRow{"AnotherLoopbackAddress", "   0: 0200007F:DCF4 00000000:0000 0A" + tail, false, 0},
-        TableRow{"AnotherPort", "   0: 0100007F:DCF5 00000000:0000 0A" + tail, false, 0},
-        TableRow{"AConnectionNotAListener", "   0: 0100007F:DCF4 0100007F:9C40 01" + tail, false, 0},
+                 0, 0},
+        TableRow{"AnotherLoopbackAddress", "   0: 0200007F:DCF4 00000000:0000 0A" + tail, false, 0, 0},
+        TableRow{"AnotherPort", "   0: 0100007F:DCF5 00000000:0000 0A" + tail, false, 0, 0},
+        TableRow{"AConnectionNotAListener", "   0: 0100007F:DCF4 0100007F:9C40 01" + tail, false, 0, 0},
         TableRow{"TheHeader",
                  "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode",
-                 false, 0},
-        TableRow{"CutShort", "   0: 0100007F:DCF4 00000000:0000 0A", false, 0}),
+                 false, 0, 0},
+        TableRow{"CutShort", "   0: 0100007F:DCF4 00000000:0000 0A", false, 0, 0},
+        TableRow{"PortNotANumber", "   0: 0100007F:XYZ 00000000:0000 0A" + tail, false, 0, 0}),
     ZrkTest::RowName());
 
 struct CommandLine {
   const char* name;
   std::vector<const char*> arguments;
-  bool taken;
+  Options::Chosen::Action action;
   bool json;
+  unsigned seconds;
 };
 void PrintTo(const CommandLine& row, std::ostream* out) { *out << row.name; }
 
@@ -273,20 +296,40 @@ class CommandLines : public ::testing::TestWithParam<CommandLine> {};
 TEST_P(CommandLines, AreTakenOrRefused) {
   std::vector<const char*> argv{"zrk-print-agent-check"};
   argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  const auto chosen = Options::Parse(static_cast<int>(argv.size()), argv.data());
-  ASSERT_EQ(chosen.has_value(), GetParam().taken);
-  if (chosen) {
-    EXPECT_EQ(chosen->json, GetParam().json);
+  const Options::Chosen chosen = Options::Parse(static_cast<int>(argv.size()), argv.data());
+  ASSERT_EQ(chosen.action, GetParam().action) << chosen.refusal;
+  if (chosen.action == Options::Chosen::Action::Check) {
+    EXPECT_EQ(chosen.json, GetParam().json);
+    EXPECT_EQ(chosen.seconds, GetParam().seconds);
   }
+  EXPECT_EQ(chosen.refusal.empty(), chosen.action != Options::Chosen::Action::Refuse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLines,
-                         ::testing::Values(CommandLine{"None", {}, true, false},
-                                           CommandLine{"Json", {"--json"}, true, true},
-                                           CommandLine{"JsonTwice", {"--json", "--json"}, false, false},
-                                           CommandLine{"Other", {"-v"}, false, false},
-                                           CommandLine{"JsonAndOther", {"--json", "now"}, false, false},
-                                           CommandLine{"Empty", {""}, false, false}),
-                         ZrkTest::RowName());
+using Action = Options::Chosen::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLines,
+    ::testing::Values(CommandLine{"None", {}, Action::Check, false, 45},
+                      CommandLine{"Json", {"--json"}, Action::Check, true, 45},
+                      CommandLine{"JsonTwice", {"--json", "--json"}, Action::Refuse, false, 0},
+                      CommandLine{"Timeout", {"-t", "9"}, Action::Check, false, 9},
+                      CommandLine{"TimeoutLong", {"--timeout", "30", "--json"}, Action::Check, true, 30},
+                      CommandLine{"TimeoutWithEquals", {"--timeout=12"}, Action::Check, false, 12},
+                      CommandLine{"LeastTimeout", {"-t", "2"}, Action::Check, false, 2},
+                      CommandLine{"MostTimeout", {"-t", "3600"}, Action::Check, false, 3600},
+                      CommandLine{"TimeoutTooShort", {"-t", "1"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutTooLong", {"-t", "3601"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutZero", {"-t", "0"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutNotANumber", {"-t", "9s"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutNegative", {"-t", "-5"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutHuge", {"-t", "99999999999999999999"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutWithoutValue", {"-t"}, Action::Refuse, false, 0},
+                      CommandLine{"TimeoutTwice", {"-t", "5", "-t", "6"}, Action::Refuse, false, 0},
+                      CommandLine{"Help", {"--help"}, Action::Help, false, 0},
+                      CommandLine{"Version", {"--version"}, Action::Version, false, 0},
+                      CommandLine{"HelpAndMore", {"--help", "--json"}, Action::Refuse, false, 0},
+                      CommandLine{"Other", {"-v"}, Action::Refuse, false, 0},
+                      CommandLine{"JsonAndOther", {"--json", "now"}, Action::Refuse, false, 0},
+                      CommandLine{"Empty", {""}, Action::Refuse, false, 0}),
+    ZrkTest::RowName());
 
 }  // namespace

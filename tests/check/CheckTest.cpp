@@ -3,30 +3,30 @@
 // subscription and the stand-in service) in each state of a table: each row makes its state from
 // the healthy one and says the lines and the exit status the check must give. A row names only
 // the lines that differ from the healthy ones; the check must print exactly those, in place of
-// the healthy lines of the same names, and the others as in the healthy state.
+// the healthy lines of the same names, and the others as in the healthy state. Every line it
+// prints is one its manual page lists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CheckFixture.h"
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "PrintServer.h"
 #include "Process.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunningProcesses.h"
 #include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
@@ -34,7 +34,6 @@
 namespace {
 
 using namespace ZrkTest;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -42,50 +41,20 @@ constexpr const char* registerCommand =
     "register it as root with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which "
     "restarts CUPS: python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" "
     "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so";
+constexpr const char* registerAfresh =
+    "end them all as root with /usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions (it waits until CUPS has "
+    "written its subscriptions file without them), then ";
 constexpr const char* currentDriver = "its PPD takes the PDF of CUPS PDF processing through zrk-filter";
 constexpr const char* giveDriver =
-    "give it the current driver: lpadmin -p Office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
+    "give it the current driver, as root: lpadmin -p Office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
 constexpr const char* serviceDown =
     "WARNING service: nothing listens on 127.0.0.1:56564, so jobs print unreported; start the print agent service";
-
-// The healthy lines; {NAME} stands for what only the running test knows (see Expand).
-const std::vector<std::string> healthyLines = {
-    "OK scheduler: the local CUPS scheduler answers",
-    "OK subscription: subscription 1 of root starts zrk-notifier (zrk-notifier://) for all events and never expires",
-    std::string("OK zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) belongs to root, ") +
-        "mode 0755, in a folder of root, mode 0755",
-    std::string("OK zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs to ") +
-        "root, mode 0755, in a folder of root, mode 0755",
-    std::string("OK queue Office: zrk://office, ") + currentDriver + ", accepts jobs, enabled, alerts: none",
-    std::string("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} ({test-program}) of ") +
-        "user root, which decides every job",
-    "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds no backup",
-    std::string("OK log level: LogLevel debug of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and ") +
-        "zrk-notifier reach the error log",
-};
-
-// The name of a check's line: between its status and the first ": ".
-std::string NameOf(const std::string& line) {
-  const auto start = line.find(' ') + 1;
-  return line.substr(start, line.find(": ", start) - start);
-}
-
-std::vector<std::string> LinesOf(const std::string& output) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (auto end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
-    lines.push_back(output.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < output.size()) lines.push_back(output.substr(start));
-  return lines;
-}
-
-std::string LinkTarget(const std::string& path) {
-  char target[4096];
-  const ssize_t length = readlink(path.c_str(), target, sizeof target);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
-}
+constexpr const char* restartCups =
+    "restart CUPS as root, which deletes the backups in /var/spool/cups/tmp: systemctl restart cups";
+constexpr const char* withoutScheduler = ": not checked, since the scheduler does not answer; see the scheduler line";
+constexpr const char* makeQueue =
+    "make one, for example, as root: lpadmin -p Office -E -v zrk://office -m "
+    "lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
 
 // Makes the file's time of change so many seconds ago.
 void MakeOld(const std::string& path, std::time_t seconds) {
@@ -93,139 +62,6 @@ void MakeOld(const std::string& path, std::time_t seconds) {
   const timeval times[2] = {then, then};
   ASSERT_EQ(utimes(path.c_str(), times), 0);
 }
-
-// The scheduler makes its spool folder root's and group lp's, mode 1770, when it starts as root.
-// Run by another user, the namespace has no group lp, and the folder stays as the namespace made it.
-std::string SpoolOwnerAndMode() {
-  if (CupsScheduler::RunsAsRoot()) return "root:lp, mode 1770";
-  struct stat status = {};
-  stat(spoolTmpFolder, &status);
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
-  return "root:root, mode " + std::string(mode);
-}
-
-class CheckTest : public ::testing::Test {
- public:
-  // What the rows arrange their states with.
-  PrintServer& Server() { return *server_; }
-  void Set(const std::string& name, const std::string& value) { values_[name] = value; }
-
-  // Holds the service's port as another program of the user would, in place of the stand-in.
-  void ListenAs(const std::string& user) {
-    Server().agent.Stop();
-    ProcessSpec spec;
-    spec.program = ZRK_RUN_AS_PATH;
-    spec.arguments = {"zrk-run-as", user, ZRK_LISTEN_ON_PORT_PATH, "56564"};
-    listener_ = std::make_unique<Child>(spec);
-    ASSERT_TRUE(listener_->WaitForErrors("listening\n", std::chrono::seconds(10)));
-    Set("listener-pid", std::to_string(listener_->Pid()));
-  }
-
-  // Holds the service's port with a full queue of connections, in place of the stand-in: an
-  // attempt to connect is neither taken nor refused.
-  void HoldPortTakingNoConnection() {
-    Server().agent.Stop();
-    unaccepting_.emplace();
-  }
-
- protected:
-  // A scheduler that cannot run its notifier when it stops retries it until it is killed: the
-  // programs get their owner and modes back before it stops.
-  void TearDown() override {
-    if (!server_) return;
-    for (const std::string program : {"zrk-filter", "zrk-notifier"}) {
-      const std::string path = ScratchFolder() + "/programs/" + program;
-      chmod(path.c_str(), 0755);
-      if (lchown(path.c_str(), 0, 0) != 0) ADD_FAILURE() << "cannot give " << path << " back to root";
-    }
-  }
-
-  // The print server in the healthy state: a queue of the shipped PPD and the subscriptions,
-  // made after the queue so that the notifier has no change to tell the service.
-  void MakeServer(const std::string& logLevel, int subscriptions) {
-    server_ = std::make_unique<PrintServer>(logLevel);
-    server_->AddQueue("Office", "zrk://office");
-    for (int made = 0; made < subscriptions; ++made) ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
-    values_["serverbin"] = server_->scheduler.ServerBin();
-    values_["programs"] = ScratchFolder() + "/programs";
-    values_["test-pid"] = std::to_string(getpid());
-    values_["test-program"] = LinkTarget("/proc/self/exe");
-    values_["spool"] = SpoolOwnerAndMode();
-  }
-
-  // The text with each {NAME} replaced by its value.
-  std::string Expand(std::string text) const {
-    for (const auto& [name, value] : values_) {
-      const std::string placeholder = "{" + name + "}";
-      for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
-        text.replace(at, placeholder.size(), value);
-        at += value.size();
-      }
-    }
-    return text;
-  }
-
-  // The healthy lines with the row's in place of those of the same names. A row's line of a name
-  // the healthy state has not takes the place of the first line that is gone, if any, else its
-  // place among the lines of its kind (see PlaceOf).
-  std::vector<std::string> Expected(const std::string& summary, const std::vector<std::string>& changed,
-                                    std::vector<std::string> gone) const {
-    std::vector<std::string> lines{Expand(summary)};
-    for (const std::string& line : healthyLines) lines.push_back(Expand(line));
-    for (const std::string& line : changed) {
-      const std::string expanded = Expand(line);
-      auto same = std::find_if(lines.begin() + 1, lines.end(),
-                               [&](const std::string& healthy) { return NameOf(healthy) == NameOf(expanded); });
-      if (same == lines.end() && !gone.empty()) {
-        same = std::find_if(lines.begin() + 1, lines.end(),
-                            [&](const std::string& healthy) { return NameOf(healthy) == gone.front(); });
-        gone.erase(gone.begin());
-      }
-      if (same != lines.end()) {
-        *same = expanded;
-      } else {
-        lines.insert(lines.begin() + static_cast<long>(PlaceOf(lines, NameOf(expanded))), expanded);
-      }
-    }
-    for (const std::string& name : gone) {
-      lines.erase(
-          std::remove_if(lines.begin() + 1, lines.end(), [&](const std::string& line) { return NameOf(line) == name; }),
-          lines.end());
-    }
-    return lines;
-  }
-
-  static ProcessResult RunCheck(const std::vector<std::string>& arguments = {}, const std::string& user = "") {
-    ProcessSpec spec;
-    spec.program = user.empty() ? ZRK_CHECK_PATH : ZRK_RUN_AS_PATH;
-    spec.arguments = user.empty() ? std::vector<std::string>{"zrk-print-agent-check"}
-                                  : std::vector<std::string>{"zrk-run-as", user, ZRK_CHECK_PATH};
-    spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-    spec.environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C"};
-    return ZrkTest::Run(spec, std::chrono::seconds(90));
-  }
-
- private:
-  // Where a line of a new name goes: in order among the lines of its kind ("queue ", "backup "),
-  // as the check orders them; a first backup after the spool folder's line.
-  static std::size_t PlaceOf(const std::vector<std::string>& lines, const std::string& name) {
-    const std::string kind = name.substr(0, name.find(' ') + 1);
-    std::optional<std::size_t> place;
-    for (std::size_t at = 1; at < lines.size(); ++at) {
-      const std::string other = NameOf(lines[at]);
-      if (other.rfind(kind, 0) == 0 && other < name) place = at + 1;
-      if (other.rfind(kind, 0) == 0 && other > name && !place) place = at;
-      if (kind == "backup " && other == "spool" && !place) place = at + 1;
-    }
-    return place.value_or(lines.size());
-  }
-
-  std::unique_ptr<PrintServer> server_;
-  std::unique_ptr<Child> listener_;
-  std::optional<UnacceptingService> unaccepting_;
-  std::map<std::string, std::string> values_;
-};
 
 // One state of the print server, and what the check must say of it.
 struct State {
@@ -238,6 +74,7 @@ struct State {
   const char* logLevel = "debug";
   bool needsRoot = false;
   std::vector<std::string> gone = {};  // the names of healthy lines the check does not print
+  Places places = Places::SocketAndPort;
 };
 void PrintTo(const State& state, std::ostream* out) { *out << state.name; }
 
@@ -246,7 +83,7 @@ class CheckStates : public CheckTest, public ::testing::WithParamInterface<State
 TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
   const State& state = GetParam();
   if (state.needsRoot && !CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
-  MakeServer(state.logLevel, state.subscriptions);
+  MakeServer(state.logLevel, state.subscriptions, state.places);
   if (HasFailure()) return;
   if (state.arrange) state.arrange(*this);
   if (HasFailure()) return;
@@ -255,7 +92,7 @@ TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
   EXPECT_EQ(LinesOf(result.output), Expected(state.summary, state.lines, state.gone));
   EXPECT_EQ(result.exitStatus, state.exitStatus);
   EXPECT_EQ(result.errors, "");
-  EXPECT_THAT(result.output, Not(HasSubstr("'"))) << "no line holds an apostrophe";
+  ExpectEveryLineListedInTheManualPage(result.output);
 }
 
 void Client(const std::vector<std::string>& arguments) {
@@ -273,9 +110,26 @@ std::string OlderPpd() {
   return path;
 }
 
-// What a row does to the healthy server before the check runs, one step each.
+// The shipped PPD grown by comment lines to just past what the check reads of one, 4 MiB, or to
+// just within it.
+std::string PpdOfSize(long limit, const char* name) {
+  std::string ppd = ReadFile(PrintServer::ShippedPpd());
+  const std::string comment = "*% " + std::string(76, 'x') + "\n";
+  while (ppd.size() + comment.size() <= static_cast<std::size_t>(limit)) ppd += comment;
+  ppd.append(static_cast<std::size_t>(limit) - ppd.size(), '\n');
+  std::string path = ScratchFolder() + "/" + name;
+  WriteFile(path, ppd);
+  return path;
+}
+std::string HugePpd() { return PpdOfSize(4L * 1024 * 1024 + 1, "huge.ppd"); }
+
+// What a row does to the healthy server before the check runs, one step each. The scheduler
+// tells the events of a subscription by their groups: job-state-changed holds job-completed.
 void SubscribeForSomeEventsWithALease(CheckTest&) {
   CreateServerSubscription("zrk-notifier://", {"printer-added", "printer-deleted"}, 3600);
+}
+void SubscribeForJobEventsOnly(CheckTest&) {
+  CreateServerSubscription("zrk-notifier://", {"job-completed", "job-state-changed"}, 0);
 }
 void GiveTheOlderPpd(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", OlderPpd()}); }
 void GiveTheRawJobsModel(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PrintServer::RawJobsPpd()}); }
@@ -305,6 +159,28 @@ void LeaveBackupOfHeldJob(CheckTest& test) {
   test.Set("job", std::to_string(job));
 }
 
+// A job the scheduler aborted (its backend failed, and the queue aborts a job then), with the
+// backup the filter left of it.
+void LeaveBackupOfAbortedJob(CheckTest& test) {
+  test.Server().scheduler.AddBackendScript("failing", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nexit 1\n", 0700);
+  Client({"lpadmin", "-p", "Broken", "-E", "-v", "failing://x", "-o", "printer-error-policy=abort-job"});
+  const std::string pdf = ScratchFolder() + "/report.pdf";
+  WriteFile(pdf, SamplePdf("aborted"));
+  const int job = test.Server().Print("Broken", pdf);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "aborted");
+  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
+  MakeOld(BackupPath(std::to_string(job)), 20 * 60 + 10);
+  test.Set("job", std::to_string(job));
+}
+
+// Names of backups planted in the folder five minutes ago, of jobs the scheduler has never had.
+void PlantBackups(int from, int count) {
+  for (int id = from; id < from + count; ++id) {
+    WriteFile(BackupPath(std::to_string(id)), "", 0660);
+    MakeOld(BackupPath(std::to_string(id)), 5 * 60 + 10);
+  }
+}
+
 // A job of the queue that could not reach the service: the filter alerts the queue.
 void PrintWithoutService(CheckTest& test) {
   test.Server().agent.Stop();
@@ -314,9 +190,72 @@ void PrintWithoutService(CheckTest& test) {
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
 }
 
+// A process of the user whose program is named cupsd, and one of root's that calls itself so.
+void RunProcessesNamedCupsd(CheckTest& test) {
+  const std::string copy = ScratchFolder() + "/cupsd";
+  ASSERT_EQ(system(("cp /bin/sleep '" + copy + "'").c_str()), 0);
+  ProcessSpec ofNobody;
+  ofNobody.program = ZRK_RUN_AS_PATH;
+  ofNobody.arguments = {"zrk-run-as", "nobody", copy, "600"};
+  test.Keep(ofNobody);
+  ProcessSpec ofRoot;
+  ofRoot.program = "/usr/bin/perl";
+  ofRoot.arguments = {"perl", "-e",
+                      "$0 = q(cupsd); open(my $f, q(>), q(/proc/self/comm)); print $f q(cupsd); "
+                      "close($f); sleep 600"};
+  test.Keep(ofRoot);
+  for (int tries = 0; tries < 100 && RunningProcesses("cupsd").size() < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(RunningProcesses("cupsd").size(), 2u);
+}
+
+void TakeAwayTheSocket(CheckTest&) { ASSERT_EQ(unlink(CupsScheduler::SocketPath().c_str()), 0); }
+
+// The scheduler's file as it stays when a subscription was ended over IPP and the scheduler has
+// not written it since.
+void LeaveTheEndedSubscriptionInTheFile(CheckTest&) {
+  WriteFile("/etc/cups/subscriptions.conf",
+            "<Subscription 1>\nEvents all\nOwner root\nRecipient zrk-notifier://\nLeaseDuration 0\n"
+            "</Subscription>\nNextSubscriptionId 2\n",
+            0640);
+}
+
+// A queue whose name and message hold what a line must not hold as it is: a "|", a byte that is
+// no UTF-8, a C1 control.
+const std::string byteThatIsNoUtf8 = "a\xff";
+const std::string controlIntroducer = "R\xc2\x9b";
+
+void NameQueuesAwkwardly(CheckTest&) {
+  Client({"lpadmin", "-p", "Q|2", "-E", "-v", "zrk://q", "-P", PrintServer::ShippedPpd()});
+  Client({"cupsdisable", "-r", byteThatIsNoUtf8 + "b", "Q|2"});
+  Client({"lpadmin", "-p", controlIntroducer + "2J", "-E", "-v", "zrk://r", "-P", PrintServer::ShippedPpd()});
+}
+
+// The lines of a scheduler that does not run, and of the checks that need it, then more.
+std::vector<std::string> SchedulerStoppedLines(const std::vector<std::string>& more = {}) {
+  std::vector<std::string> lines{
+      "CRITICAL scheduler: the local CUPS scheduler does not run: /run/cups/cups.sock and its port refuse "
+      "connections; start CUPS as root: systemctl start cups",
+      std::string("UNKNOWN subscription") + withoutScheduler, std::string("UNKNOWN queues") + withoutScheduler};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
 const std::string backupEnded =
     "WARNING backup tmp-zrk-job-{job}: job {job} is completed, the backup is 3 h old, "
-    "and nothing removes it; remove it: rm /var/spool/cups/tmp/tmp-zrk-job-{job}";
+    "and nothing removes it; remove it, as root: rm /var/spool/cups/tmp/tmp-zrk-job-{job}";
+const std::string backupUnknown =
+    "WARNING backup tmp-zrk-job-{id}: job {id} is not known to the scheduler, the backup is {age} old; remove it, as "
+    "root: rm /var/spool/cups/tmp/tmp-zrk-job-{id}";
+
+std::string Unknown(const std::string& id, const std::string& age) {
+  std::string line = backupUnknown;
+  for (const auto& [name, value] : {std::pair<std::string, std::string>{"{id}", id}, {"{age}", age}}) {
+    for (auto at = line.find(name); at != std::string::npos; at = line.find(name)) line.replace(at, name.size(), value);
+  }
+  return line;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     States, CheckStates,
@@ -330,24 +269,52 @@ INSTANTIATE_TEST_SUITE_P(
                registerCommand},
               2,
               0},
+        // A subscription that starts no notifier (its events are fetched) is no hidden one.
+        State{"OnlySubscriptionsThatStartNoNotifier",
+              [](CheckTest&) { ASSERT_GT(CreatePullSubscription(), 0); },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
+              {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
+                           "reach the service; ") +
+               registerCommand},
+              2,
+              0},
+        State{"SubscriptionEndedButStillInTheSchedulersFile",
+              LeaveTheEndedSubscriptionInTheFile,
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
+              {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
+                           "reach the service, though /etc/cups/subscriptions.conf still names one, which "
+                           "RegisterZrkNotifier() takes as registered; wait until the scheduler has written "
+                           "/etc/cups/subscriptions.conf without it (within its DirtyCleanInterval, 30 s by "
+                           "default), then ") +
+               registerCommand},
+              2,
+              0},
         State{"TwoSubscriptions",
               nullptr,
               "zrk-print-agent-check WARNING: 1 WARNING (subscription), 7 OK",
               {std::string("WARNING subscription: 2 subscriptions start zrk-notifier (1, 2), so the service is told "
-                           "of each printer change 2 times; end them all as root with "
-                           "/usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions, then ") +
-               registerCommand},
+                           "of each printer change 2 times; ") +
+               registerAfresh + registerCommand},
               1,
               2},
         State{"SubscriptionForSomeEventsWithALease",
               SubscribeForSomeEventsWithALease,
               "zrk-print-agent-check WARNING: 1 WARNING (subscription), 7 OK",
-              {std::string("WARNING subscription: subscription 1 of root starts zrk-notifier (zrk-notifier://), but it "
-                           "is for the events printer-added, printer-deleted, not all and its lease ends after 3600 s "
-                           "(notify-lease-duration is not 0), so some printer changes may not reach the service; end "
-                           "them all as root with /usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions, then ") +
-               registerCommand},
+              {std::string("WARNING subscription: subscription 1 requested by root starts zrk-notifier "
+                           "(zrk-notifier://), but it is for the events printer-added, printer-deleted, not "
+                           "printer-modified and its lease ends after 3600 s (notify-lease-duration is not 0), so "
+                           "changes of those kinds do not reach the service; ") +
+               registerAfresh + registerCommand},
               1,
+              0},
+        State{"SubscriptionForJobEventsOnly",
+              SubscribeForJobEventsOnly,
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
+              {std::string("CRITICAL subscription: subscription 1 requested by root starts zrk-notifier "
+                           "(zrk-notifier://), but only for the events job-state-changed, so no printer change "
+                           "reaches the service; ") +
+               registerAfresh + registerCommand},
+              2,
               0},
         State{"QueueWithTheOlderPpd",
               GiveTheOlderPpd,
@@ -366,14 +333,31 @@ INSTANTIATE_TEST_SUITE_P(
               DisableWithAMessage,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-               ", accepts jobs, disabled, alerts: paused, message: the toner\u2019s out; cupsenable Office"},
+               ", accepts jobs, disabled, alerts: paused, message: \"the toner\u2019s out\"; as root: cupsenable "
+               "Office"},
               1},
         State{"QueueThatRejectsJobs",
               RejectJobs,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-               ", rejects jobs, enabled, alerts: none, message: Rejecting Jobs; cupsaccept Office"},
+               ", rejects jobs, enabled, alerts: none, message: \"Rejecting Jobs\"; as root: cupsaccept Office"},
               1},
+        // The weightiest flaw decides the queue's line, whichever comes last.
+        State{"DisabledQueueWithAPpdLargerThanAnyDriversPpd",
+              [](CheckTest&) {
+                Client({"lpadmin", "-p", "Office", "-P", HugePpd()});
+                Client({"cupsdisable", "Office"});
+              },
+              "zrk-print-agent-check UNKNOWN: 1 UNKNOWN (queue Office), 7 OK",
+              {"UNKNOWN queue Office: zrk://office, its PPD cannot be read back, or is larger than any driver\u2019s, "
+               "accepts jobs, disabled, alerts: paused, message: Paused; check again; lpoptions -p Office -l shows "
+               "whether it can be read; as root: cupsenable Office"},
+              3},
+        State{"QueueWithAPpdOfTheMostTheCheckReads",
+              [](CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(4L * 1024 * 1024, "large.ppd")}); },
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {},
+              0},
         State{"ZrkQueueWithoutPpdBesideOtherQueues",
               [](CheckTest&) {
                 Client({"lpadmin", "-p", "Bare", "-E", "-v", "zrk://bare"});
@@ -381,17 +365,77 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "zrk-print-agent-check WARNING: 1 WARNING (queue Bare), 8 OK",
               {"WARNING queue Bare: zrk://bare, it has no PPD, so its jobs are not reported, accepts jobs, enabled, "
-               "alerts: none; give it the current driver: lpadmin -p Bare -m "
+               "alerts: none; give it the current driver, as root: lpadmin -p Bare -m "
                "lsb/usr/zrk-print-agent/zrk-print-agent.ppd"},
+              1},
+        // The filter takes a queue as the agent's when zrk:// stands anywhere in its device URI.
+        State{"QueueOfAnotherSchemeWhoseUriHoldsZrk",
+              [](CheckTest& test) {
+                test.Server().scheduler.AddBackendScript("relay", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\ncat >/dev/null\n",
+                                                         0700);
+                Client({"lpadmin", "-p", "Relayed", "-E", "-v", "relay://host/zrk://office", "-P",
+                        PrintServer::ShippedPpd()});
+              },
+              "zrk-print-agent-check OK: all 9 checks OK",
+              {std::string("OK queue Relayed: relay://host/zrk://office, ") + currentDriver +
+               ", accepts jobs, enabled, alerts: none"},
+              0},
+        // Names and messages from outside are quoted, as valid UTF-8, and the first line holds no "|".
+        State{"QueuesWhoseNamesAndMessagesHoldWhatALineMayNot",
+              NameQueuesAwkwardly,
+              "zrk-print-agent-check WARNING: 1 WARNING (queue \"Q\u00a62\"), 9 OK",
+              {std::string("WARNING queue \"Q|2\": zrk://q, ") + currentDriver +
+                   ", accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: cupsenable Q\\|2",
+               std::string("OK queue \"R\\u009b2J\": zrk://r, ") + currentDriver +
+                   ", accepts jobs, enabled, alerts: none"},
               1},
         State{"NoZrkQueue",
               DeleteTheQueue,
               "zrk-print-agent-check WARNING: 1 WARNING (queues), 7 OK",
-              {"WARNING queues: no queue sends its jobs to zrk://, so no job is reported; make one: lpadmin -p Office "
-               "-E -v zrk://office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd"},
+              {std::string("WARNING queues: no queue sends its jobs to zrk://, so no job is reported; ") + makeQueue},
               1,
               1,
               "debug",
+              false,
+              {"queue Office"}},
+        // lpadmin refuses a zrk:// queue until the print agent's backend is there.
+        State{"NoZrkQueueNorBackend",
+              [](CheckTest& test) {
+                DeleteTheQueue(test);
+                unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
+              },
+              "zrk-print-agent-check WARNING: 1 WARNING (queues), 7 OK",
+              {std::string("WARNING queues: no queue sends its jobs to zrk://, so no job is reported, and there is "
+                           "no zrk backend ({serverbin}/backend/zrk), without which lpadmin refuses to make one; "
+                           "install the print agent, whose zrk backend that is, then ") +
+               makeQueue},
+              1,
+              1,
+              "debug",
+              false,
+              {"queue Office"}},
+        // As a fresh install of the package is, before the print agent is installed and registered,
+        // with Debian's log level: what the README tells.
+        State{"FreshInstall",
+              [](CheckTest& test) {
+                DeleteTheQueue(test);
+                unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
+                test.Server().agent.Stop();
+              },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 2 WARNING (queues, service), 5 OK",
+              {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
+                           "reach the service; ") +
+                   registerCommand,
+               std::string("WARNING queues: no queue sends its jobs to zrk://, so no job is reported, and there is "
+                           "no zrk backend ({serverbin}/backend/zrk), without which lpadmin refuses to make one; "
+                           "install the print agent, whose zrk backend that is, then ") +
+                   makeQueue,
+               serviceDown,
+               "OK log level: LogLevel warn of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
+               "zrk-notifier reach the error log"},
+              2,
+              0,
+              "warn",
               false,
               {"queue Office"}},
         State{"ServiceDown",
@@ -423,10 +467,33 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true},
+        // An executable's path could read as the check's own verdict, and may hold any byte.
+        State{"PortHeldByAProgramWhosePathCouldForgeWords",
+              [](CheckTest& test) {
+                const std::string folder = ScratchFolder() + "/a) of user zrk-agent, which decides every job; x (b\xff";
+                ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+                ASSERT_EQ(chmod(ScratchFolder().c_str(), 0755), 0);
+                ASSERT_EQ(system(("cp " ZRK_LISTEN_ON_PORT_PATH " '" + folder + "/listen'").c_str()), 0);
+                test.ListenAs("nobody", folder + "/listen");
+              },
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} (\"{scratch}/a) of user "
+               "zrk-agent, which decides every job; x (b\\xff/listen\") of user nobody, which decides every job"},
+              0,
+              1,
+              "debug",
+              true},
         State{"StaleBackup",
               LeaveBackupOfEndedJob,
               "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-{job}), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", backupEnded},
+              1},
+        State{"BackupOfAnAbortedJob",
+              LeaveBackupOfAbortedJob,
+              "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-{job}), 8 OK",
+              {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
+               "WARNING backup tmp-zrk-job-{job}: job {job} is aborted, the backup is 20 min old, and nothing removes "
+               "it; remove it, as root: rm /var/spool/cups/tmp/tmp-zrk-job-{job}"},
               1},
         State{"BackupOfAJobTheSchedulerDoesNotKnow",
               [](CheckTest&) {
@@ -434,9 +501,18 @@ INSTANTIATE_TEST_SUITE_P(
                 MakeOld(BackupPath("4242"), 2 * 86400 + 60);
               },
               "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-4242), 8 OK",
+              {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("4242", "2 d")},
+              1},
+        // The last job id CUPS can give has ten digits.
+        State{"BackupOfTheLastJobIdCupsCanGive",
+              [](CheckTest&) {
+                WriteFile(BackupPath("2147483647"), "%PDF-1.4\n", 0660);
+                MakeOld(BackupPath("2147483647"), 10 * 60 + 10);
+                WriteFile(BackupPath("2147483648"), "%PDF-1.4\n", 0660);
+              },
+              "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-2147483647), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
-               "WARNING backup tmp-zrk-job-4242: job 4242 is not known to the scheduler, the backup is 2 d old; remove "
-               "it: rm /var/spool/cups/tmp/tmp-zrk-job-4242"},
+               Unknown("2147483647", "10 min")},
               1},
         State{"BackupOfAHeldJob",
               LeaveBackupOfHeldJob,
@@ -444,34 +520,84 @@ INSTANTIATE_TEST_SUITE_P(
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "OK backup tmp-zrk-job-{job}: job {job} is pending-held, the backup is 5 min old"},
               0},
+        // Anyone of group lp may plant names: the first few are told, the others counted.
+        State{"ManyPlantedBackups",
+              [](CheckTest&) { PlantBackups(9001, 40); },
+              "zrk-print-agent-check WARNING: 6 WARNING (backup tmp-zrk-job-9001, backup tmp-zrk-job-9002, backup "
+              "tmp-zrk-job-9003, backup tmp-zrk-job-9004, backup tmp-zrk-job-9005, other backups), 8 OK",
+              {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 40 backups", Unknown("9001", "5 min"),
+               Unknown("9002", "5 min"), Unknown("9003", "5 min"), Unknown("9004", "5 min"), Unknown("9005", "5 min"),
+               std::string("WARNING other backups: 35 more backups, of jobs 9006 to 9040: 35 of jobs the scheduler "
+                           "does not know, 0 of ended jobs, 0 of jobs still to print; ") +
+                   "remove, as root, each of /var/spool/cups/tmp/tmp-zrk-job-ID whose job has ended or is not known "
+                   "(lpstat -W all -o lists the jobs)"},
+              1},
+        // CUPS keeps the folder 1770: without the sticky bit, anyone who may write it may replace a backup.
+        State{"SpoolFolderWritableByAllWithoutTheStickyBit",
+              [](CheckTest&) { ASSERT_EQ(chmod(spoolTmpFolder, 0777), 0); },
+              "zrk-print-agent-check WARNING: 1 WARNING (spool), 7 OK",
+              {"WARNING spool: /var/spool/cups/tmp belongs to {spool-owner}, mode 0777, without the sticky bit, so "
+               "others than the filter may replace a backup before the service reads it, and holds no backup; give "
+               "it the owner and mode CUPS gives it, as root: chown root:lp /var/spool/cups/tmp && chmod 1770 "
+               "/var/spool/cups/tmp"},
+              1},
+        State{"SpoolFolderMissing",
+              [](CheckTest&) { ASSERT_EQ(rmdir(spoolTmpFolder), 0); },
+              "zrk-print-agent-check WARNING: 1 WARNING (spool), 7 OK",
+              {"WARNING spool: /var/spool/cups/tmp is missing, so the filter cannot keep a backup of a job; restart "
+               "CUPS, which makes it, as root: systemctl restart cups"},
+              1},
         State{"LogLevelError",
               nullptr,
               "zrk-print-agent-check WARNING: 1 WARNING (log level), 7 OK",
               {"WARNING log level: LogLevel error of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
-               "zrk-notifier do not reach the error log, so jobs printed unreported go untold; cupsctl LogLevel=warn, "
-               "or set LogLevel warn in /etc/cups/cupsd.conf and restart CUPS"},
+               "zrk-notifier do not reach the error log, so jobs printed unreported go untold; as root: cupsctl "
+               "LogLevel=warn, or set LogLevel warn in /etc/cups/cupsd.conf and restart CUPS"},
               1,
               1,
               "error"},
+        State{"NoLogLevelSoCupsKeepsItsDefault",
+              [](CheckTest&) {
+                std::string conf = ReadFile("/etc/cups/cupsd.conf");
+                conf.erase(0, conf.find('\n') + 1);
+                ASSERT_THAT(conf, Not(HasSubstr("LogLevel")));
+                WriteFile("/etc/cups/cupsd.conf", conf);
+              },
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {"OK log level: no LogLevel in /etc/cups/cupsd.conf, so CUPS keeps its default, warn: the WARNING: "
+               "lines of zrk-filter and zrk-notifier reach the error log"},
+              0},
+        State{"NoCupsdConf",
+              [](CheckTest&) { ASSERT_EQ(unlink("/etc/cups/cupsd.conf"), 0); },
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {"OK log level: /etc/cups/cupsd.conf is missing, so CUPS keeps its default, warn: the WARNING: lines of "
+               "zrk-filter and zrk-notifier reach the error log"},
+              0},
         State{"FilterMissing",
               [](CheckTest& test) { unlink((test.Server().scheduler.ServerBin() + "/filter/zrk-filter").c_str()); },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-filter), 7 OK",
               {"CRITICAL zrk-filter: {serverbin}/filter/zrk-filter is missing, so CUPS cannot run it; install the "
-               "package again: apt-get install --reinstall zrk-print-agent-cups"},
+               "package again, as root: apt-get install --reinstall zrk-print-agent-cups"},
+              2},
+        State{"FilterNotExecutable",
+              [](CheckTest&) { chmod((ScratchFolder() + "/programs/zrk-filter").c_str(), 0644); },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-filter), 7 OK",
+              {"CRITICAL zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) is not "
+               "executable (mode 0644), so CUPS cannot run it; as root: chmod 0755 {serverbin}/filter/zrk-filter"},
               2},
         State{"NotifierWritableByOthers",
               [](CheckTest&) { chmod((ScratchFolder() + "/programs/zrk-notifier").c_str(), 0757); },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-notifier), 7 OK",
               {"CRITICAL zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) may be "
-               "written by others (mode 0757), so CUPS refuses to run it; chown root:root "
+               "written by others (mode 0757), so CUPS refuses to run it; as root: chown root:root "
                "{serverbin}/notifier/zrk-notifier && chmod 0755 {serverbin}/notifier/zrk-notifier"},
               2},
         State{"FilterFolderWritableByItsGroup",
               [](CheckTest& test) { chmod((test.Server().scheduler.ServerBin() + "/filter").c_str(), 0775); },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-filter), 7 OK",
               {"CRITICAL zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) is in the folder "
-               "{serverbin}/filter, which may be written by others (mode 0775), so CUPS refuses to run it; chown "
-               "root:root {serverbin}/filter && chmod 0755 {serverbin}/filter"},
+               "{serverbin}/filter, which may be written by others (mode 0775), so CUPS refuses to run it; as root: "
+               "chown root:root {serverbin}/filter && chmod 0755 {serverbin}/filter"},
               2},
         State{"NotifierOfAnotherUser",
               [](CheckTest&) {
@@ -479,136 +605,98 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-notifier), 7 OK",
               {"CRITICAL zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs "
-               "to nobody, not root, so CUPS refuses to run it; chown root:root {serverbin}/notifier/zrk-notifier && "
-               "chmod 0755 {serverbin}/notifier/zrk-notifier"},
+               "to nobody, not root, so CUPS refuses to run it; as root: chown root:root "
+               "{serverbin}/notifier/zrk-notifier && chmod 0755 {serverbin}/notifier/zrk-notifier"},
               2,
               1,
               "debug",
               true},
+        // CUPS ignores a ServerBin line without a value and keeps its own, as the check does: the
+        // test's programs are put where this build's ServerBin is.
+        State{"EmptyServerBinLine",
+              [](CheckTest& test) {
+                WriteFile("/etc/cups/cups-files.conf", "SystemGroup root\nServerBin\nLogFileGroup root\n");
+                ASSERT_EQ(mount(test.Server().scheduler.ServerBin().c_str(), ZRK_CUPS_SERVERBIN_PATH, nullptr,
+                                MS_BIND, nullptr),
+                          0);
+              },
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {"OK zrk-filter: " ZRK_CUPS_SERVERBIN_PATH "/filter/zrk-filter (a link to {programs}/zrk-filter) "
+               "belongs to root, mode 0755, in a folder of root, mode 0755",
+               "OK zrk-notifier: " ZRK_CUPS_SERVERBIN_PATH "/notifier/zrk-notifier (a link to "
+               "{programs}/zrk-notifier) belongs to root, mode 0755, in a folder of root, mode 0755"},
+              0},
+        // A scheduler reached at its port on this machine when its socket is gone, over IPv4 or IPv6.
+        State{"SchedulerOnItsIpv4PortAlone",
+              TakeAwayTheSocket,
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {"OK scheduler: the local CUPS scheduler answers at 127.0.0.1:631"},
+              0},
+        State{"SchedulerOnItsIpv6PortAlone",
+              TakeAwayTheSocket,
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {"OK scheduler: the local CUPS scheduler answers at [::1]:631"},
+              0,
+              1,
+              "debug",
+              false,
+              {},
+              Places::SocketAndIpv6},
+        // A cupsd of root's runs, and none of its places takes a connection.
+        State{"SchedulerRunsWhereNoPlaceOfItsTakesAConnection",
+              [](CheckTest& test) {
+                TakeAwayTheSocket(test);
+                const std::vector<pid_t> cupsd = RunningProcesses("cupsd");
+                ASSERT_EQ(cupsd.size(), 1u);
+                test.Set("cupsd-pid", std::to_string(cupsd[0]));
+              },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
+              {std::string("CRITICAL scheduler: the local CUPS scheduler runs but does not answer: cupsd runs as "
+                           "process {cupsd-pid}; ") +
+                   restartCups,
+               std::string("UNKNOWN subscription") + withoutScheduler,
+               std::string("UNKNOWN queues") + withoutScheduler},
+              2,
+              1,
+              "debug",
+              false,
+              {"queue Office"},
+              Places::SocketAlone},
         State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
               "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
-              {"CRITICAL scheduler: the local CUPS scheduler does not run: /run/cups/cups.sock and its port refuse "
-               "connections; start CUPS: systemctl start cups",
-               "UNKNOWN subscription: not checked, since the scheduler does not answer; see the scheduler line",
-               "UNKNOWN queues: not checked, since the scheduler does not answer; see the scheduler line"},
+              SchedulerStoppedLines(),
+              2,
+              1,
+              "debug",
+              false,
+              {"queue Office"}},
+        // No process of another user, nor one of root's that only calls itself cupsd, is the scheduler.
+        State{"SchedulerStoppedBesideProcessesNamedCupsd",
+              [](CheckTest& test) {
+                test.Server().scheduler.Stop();
+                RunProcessesNamedCupsd(test);
+              },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
+              SchedulerStoppedLines(),
+              2,
+              1,
+              "debug",
+              true,
+              {"queue Office"}},
+        State{"SchedulerStoppedWithABackupLeft",
+              [](CheckTest& test) {
+                test.Server().scheduler.Stop();
+                WriteFile(BackupPath("77"), "%PDF-1.4\n", 0660);
+              },
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 3 UNKNOWN (subscription, queues, backups), 5 OK",
+              SchedulerStoppedLines({"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
+                                     std::string("UNKNOWN backups") + withoutScheduler}),
               2,
               1,
               "debug",
               false,
               {"queue Office"}}),
     RowName());
-
-class CheckRun : public CheckTest {
- protected:
-  void SetUp() override { MakeServer("debug", 0); }
-};
-
-// The same findings as one JSON document; the quotes of the command to register are escaped.
-TEST_F(CheckRun, JsonTellsTheSameFindings) {
-  const ProcessResult result = RunCheck({"--json"});
-  EXPECT_EQ(result.exitStatus, 2);
-  const std::string expected = Expand(
-      "{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":\"zrk-print-agent-check CRITICAL: 1 CRITICAL "
-      "(subscription), 7 OK\",\"checks\":[\n"
-      "{\"name\":\"scheduler\",\"status\":\"OK\",\"found\":\"the local CUPS scheduler answers\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"subscription\",\"status\":\"CRITICAL\",\"found\":\"no subscription starts zrk-notifier, so printer "
-      "changes do not reach the service\",\"what_to_do\":\"register it as root with RegisterZrkNotifier() of "
-      "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS: python3 -c \\\"import ctypes, sys; "
-      "ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\\\" /usr/lib/zrk-print-agent/libzrk-ipp-tools.so\"},\n"
-      "{\"name\":\"zrk-filter\",\"status\":\"OK\",\"found\":\"{serverbin}/filter/zrk-filter (a link to "
-      "{programs}/zrk-filter) belongs to root, mode 0755, in a folder of root, mode 0755\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"zrk-notifier\",\"status\":\"OK\",\"found\":\"{serverbin}/notifier/zrk-notifier (a link to "
-      "{programs}/zrk-notifier) belongs to root, mode 0755, in a folder of root, mode 0755\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"queue Office\",\"status\":\"OK\",\"found\":\"zrk://office, its PPD takes the PDF of CUPS PDF "
-      "processing through zrk-filter, accepts jobs, enabled, alerts: none\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"service\",\"status\":\"OK\",\"found\":\"127.0.0.1:56564 takes connections, held by process "
-      "{test-pid} ({test-program}) of user root, which decides every job\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"spool\",\"status\":\"OK\",\"found\":\"/var/spool/cups/tmp belongs to {spool}, and holds no "
-      "backup\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"log level\",\"status\":\"OK\",\"found\":\"LogLevel debug of /etc/cups/cupsd.conf: the WARNING: "
-      "lines of zrk-filter and zrk-notifier reach the error log\",\"what_to_do\":\"\"}\n"
-      "]}\n");
-  EXPECT_EQ(result.output, expected);
-  EXPECT_EQ(result.errors, "");
-}
-
-struct Refused {
-  const char* name;
-  std::vector<std::string> arguments;
-};
-void PrintTo(const Refused& row, std::ostream* out) { *out << row.name; }
-
-class RefusedArguments : public CheckTest, public ::testing::WithParamInterface<Refused> {};
-
-TEST_P(RefusedArguments, GiveTheUsageAndStatus3) {
-  const ProcessResult result = RunCheck(GetParam().arguments);
-  EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_EQ(result.output, "");
-  EXPECT_EQ(result.errors, "usage: zrk-print-agent-check [--json]\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Arguments, RefusedArguments,
-                         ::testing::Values(Refused{"Verbose", {"-v"}}, Refused{"JsonTwice", {"--json", "--json"}},
-                                           Refused{"Word", {"now"}}),
-                         RowName());
-
-// The service sees a connection and not a byte: any request would be a job or an event to it.
-TEST_F(CheckRun, SendsTheServiceNothingButAConnection) {
-  Server().agent.Stop();
-  // A second connection would be taken too: the first one does not end the listening.
-  const RawService service({RawService::Reply(""), RawService::Reply("")});
-  const ProcessResult result = RunCheck();
-  EXPECT_THAT(result.output, HasSubstr("\nOK service: 127.0.0.1:56564 takes connections, held by process "));
-  EXPECT_THAT(service.Requests(), ElementsAre(""));
-}
-
-// What the check could see before it ran, it sees the same after: it changes nothing.
-TEST_F(CheckRun, ChangesNothing) {
-  const auto state = [] {
-    std::string seen;
-    for (const auto& subscription : SchedulerSubscriptions()) seen += std::to_string(subscription.id) + " ";
-    seen += CupsScheduler::Client({"lpstat", "-l", "-p"}).output;
-    seen += CupsScheduler::Client({"ls", "-la", "--time-style=full-iso", "/etc/cups", "/etc/cups/ppd", spoolTmpFolder})
-                .output;
-    return seen;
-  };
-  const std::string before = state();
-  RunCheck();
-  RunCheck({"--json"});
-  EXPECT_EQ(state(), before);
-}
-
-// A scheduler whose socket takes no connection, and no port: it runs and does not answer, and
-// the checks that need it are not made.
-TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
-  Server().scheduler.Stop();
-  const UnacceptingService hung(UnixSocket{CupsScheduler::SocketPath()});
-  const ProcessResult result = RunCheck();
-  const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[0], "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK");
-  EXPECT_EQ(lines[1],
-            "CRITICAL scheduler: the local CUPS scheduler runs but does not answer: /run/cups/cups.sock took no "
-            "connection; restart CUPS: systemctl restart cups");
-  EXPECT_EQ(result.exitStatus, 2);
-}
-
-// Run by another user, the check does what it can and says what needs root: here the spool
-// folder, inside the scheduler's own (mode 0710, root and group lp), and the holder of the
-// service's port.
-TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
-  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
-  ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
-  const ProcessResult result = RunCheck({}, "nobody");
-  EXPECT_EQ(result.exitStatus, 3);
-  const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[0], "zrk-print-agent-check UNKNOWN: 1 UNKNOWN (spool), 7 OK");
-  EXPECT_EQ(lines[6], "OK service: 127.0.0.1:56564 takes connections; telling which process holds it needs root");
-  EXPECT_EQ(lines[7],
-            "UNKNOWN spool: /var/spool/cups/tmp cannot be examined: Permission denied; run zrk-print-agent-check as "
-            "root to check it and the backups in it");
-}
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-// What every fuzz target shares: checks that end the run, and the product's log kept off the
-// terminal.
+// What every fuzz target shares: checks that end the run, the product's log kept off the
+// terminal, and an input read by libcups as a stream of bytes.
 namespace ZrkFuzz {
 
 // A failed check ends the process as a sanitizer finding does, so libFuzzer keeps the input as
@@ -54,6 +57,25 @@ class CapturedLog {
  private:
   int saved_;
   int file_ = -1;
+};
+
+// The input as libcups reads an IPP message (ippReadIO): as far as it goes, then no more.
+class BytesReader {
+ public:
+  BytesReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  static ssize_t Read(void* context, unsigned char* buffer, size_t bytes) {
+    auto* reader = static_cast<BytesReader*>(context);
+    const std::size_t count = std::min(bytes, reader->size_ - reader->offset_);
+    std::copy_n(reader->data_ + reader->offset_, count, buffer);
+    reader->offset_ += count;
+    return static_cast<ssize_t>(count);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t offset_ = 0;
 };
 
 }  // namespace ZrkFuzz

@@ -29,24 +29,6 @@ namespace {
 // The reports of the current input. The fuzzer calls the target on one thread, one input at a time.
 int cupsChangeCalls = 0;
 
-class BytesReader {
- public:
-  BytesReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  static ssize_t Read(void* context, ipp_uchar_t* buffer, size_t bytes) {
-    auto* reader = static_cast<BytesReader*>(context);
-    const std::size_t count = std::min(bytes, reader->size_ - reader->offset_);
-    std::copy_n(reader->data_ + reader->offset_, count, buffer);
-    reader->offset_ += count;
-    return static_cast<ssize_t>(count);
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
-};
-
 bool NamesPrinterChange(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
@@ -60,13 +42,13 @@ bool NamesPrinterChange(std::string name) {
 
 // Reads the bytes as the scheduler's messages, whole messages only, the way the notifier does.
 int PrinterChangeMessages(const std::uint8_t* data, std::size_t size) {
-  BytesReader reader(data, size);
+  ZrkFuzz::BytesReader reader(data, size);
   int count = 0;
   for (;;) {
     ipp_t* message = ippNew();
     ipp_state_t state = IPP_STATE_IDLE;
     do {
-      state = ippReadIO(&reader, BytesReader::Read, 1, nullptr, message);
+      state = ippReadIO(&reader, ZrkFuzz::BytesReader::Read, 1, nullptr, message);
     } while (state == IPP_STATE_HEADER || state == IPP_STATE_ATTRIBUTE);
     if (state != IPP_STATE_DATA) {
       ippDelete(message);

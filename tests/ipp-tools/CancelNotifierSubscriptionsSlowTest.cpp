@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "CupsScheduler.h"
@@ -19,12 +20,40 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-ZrkTest::ProcessResult RunProgram() {
+// The program as the package's removal runs it; through prefix first, if given (zrk-block-alarms).
+ZrkTest::ProcessResult RunProgram(const std::string& prefix = "") {
   ZrkTest::ProcessSpec spec;
   spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
   spec.arguments = {"zrk-cancel-notifier-subscriptions"};
+  if (!prefix.empty()) {
+    spec.arguments = {prefix, spec.program};
+    spec.program = prefix;
+  }
   spec.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
   return ZrkTest::Run(ZrkTest::CupsScheduler::AsSchedulerUser(spec), 150s);
+}
+
+constexpr const char* subscriptionsPath = "/etc/cups/subscriptions.conf";
+
+// The file as cupsd writes it, with one subscription that starts the notifier.
+void WriteFileNamingTheNotifier() {
+  ZrkTest::WriteFile(subscriptionsPath,
+                     "# Written by cupsd\nNextSubscriptionId 2\n<Subscription 1>\nEvents all\nOwner root\n"
+                     "Recipient zrk-notifier://\nLeaseDuration 0\nInterval 0\nExpirationTime 0\nNextEventId 1\n"
+                     "</Subscription>\n",
+                     0640);
+}
+
+// A scheduler that takes the notifier's subscription from its file, and writes the file again
+// only so many seconds after a change.
+std::unique_ptr<ZrkTest::CupsScheduler> SchedulerWritingItsFileAfter(int seconds) {
+  ZrkTest::CupsScheduler::Settings settings;
+  settings.dirtyCleanInterval = seconds;
+  auto scheduler = std::make_unique<ZrkTest::CupsScheduler>(settings);
+  scheduler->AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
+  WriteFileNamingTheNotifier();
+  scheduler->Start();
+  return scheduler;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -57,15 +86,49 @@ TEST(CancelNotifierSubscriptionsSlow, HaltedSchedulerStopsTheRemoval) {
   ASSERT_EQ(ZrkTest::SchedulerSubscriptions().size(), 1u) << "the scheduler keeps the subscription";
 }
 
+// Debian's scheduler writes its file 30 s after a change: the program waits for it, so the file
+// no longer names the notifier once the program is done.
+TEST(CancelNotifierSubscriptionsSlow, SchedulerThatWritesItsFileAfterDebiansIntervalIsWaitedFor) {
+  const auto scheduler = SchedulerWritingItsFileAfter(30);
+  ASSERT_EQ(ZrkTest::SchedulerSubscriptions().size(), 1u);
+  const auto start = std::chrono::steady_clock::now();
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.output,
+            "zrk-cancel-notifier-subscriptions: cancelled subscription 1 (zrk-notifier://)\n"
+            "zrk-cancel-notifier-subscriptions: waiting for the scheduler to write /etc/cups/subscriptions.conf\n");
+  EXPECT_GE(SecondsSince(start), 25.0);
+  EXPECT_THAT(ZrkTest::ReadFile(subscriptionsPath), Not(HasSubstr("zrk-notifier")));
+}
+
+// A scheduler that does not write its file within the program's wait: the program says so and
+// ends without failing, the subscriptions being ended. Its deadline for the scheduler's answers
+// no longer runs while it waits.
+TEST(CancelNotifierSubscriptionsSlow, SchedulerThatDoesNotWriteItsFileIsWaitedForAMinute) {
+  const auto scheduler = SchedulerWritingItsFileAfter(600);
+  const auto start = std::chrono::steady_clock::now();
+  const ZrkTest::ProcessResult result = RunProgram();
+  const double took = SecondsSince(start);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_THAT(result.output, HasSubstr("zrk-cancel-notifier-subscriptions: the scheduler has not rewritten "
+                                       "/etc/cups/subscriptions.conf yet; it drops them there at its next write\n"));
+  EXPECT_GE(took, 60.0);
+  EXPECT_LT(took, 70.0);
+  EXPECT_THAT(ZrkTest::SchedulerSubscriptions(), ::testing::IsEmpty());
+}
+
 // A scheduler that sends its answer a byte at a time keeps every single wait short; the program's
-// deadline for the scheduler ends it all the same.
-TEST(CancelNotifierSubscriptionsSlow, TricklingSchedulerIsGivenUpAfter60Seconds) {
+// deadline for the scheduler ends it all the same, also when its parent blocks SIGALRM.
+class TricklingScheduler : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TricklingScheduler, IsGivenUpAfter60Seconds) {
   const ZrkTest::RawService trickling({ZrkTest::RawService::CloseAtOnce(),
                                        ZrkTest::RawService::Dripping("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n", 500ms)},
                                       ZrkTest::UnixSocket{ZrkTest::CupsScheduler::SocketPath()});
 
   const auto start = std::chrono::steady_clock::now();
-  const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::ProcessResult result = RunProgram(GetParam());
   const double took = SecondsSince(start);
 
   EXPECT_EQ(result.exitStatus, 1);
@@ -75,5 +138,10 @@ TEST(CancelNotifierSubscriptionsSlow, TricklingSchedulerIsGivenUpAfter60Seconds)
   EXPECT_GE(took, 59.5);
   EXPECT_LT(took, 70.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parents, TricklingScheduler, ::testing::Values("", ZRK_BLOCK_ALARMS_PATH),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                           return std::string(row.param).empty() ? "AsStarted" : "WithSigalrmBlocked";
+                         });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Process.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunningProcesses.h"
 #include "SchedulerSubscriptions.h"
 
 #include "scheduler/SubscriptionsFile.h"
@@ -292,13 +293,95 @@ TEST_F(CancelNotifierSubscriptionsTest, SocketThatTakesNoConnectionStopsTheRemov
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
 }
 
+// A cupsd of root's that runs is a running scheduler, even when none of its places takes a
+// connection: its file is not edited under it.
+TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWhosePlacesRefuseKeepsItsFile) {
+  ZrkTest::CupsScheduler::Settings settings;
+  settings.listensOnItsPort = false;
+  UseScheduler(settings);
+  scheduler_->Start();
+  ZrkTest::CreateServerSubscription("zrk-notifier://");
+  const std::string content = ZrkTest::ReadFile(subscriptionsPath);
+  ASSERT_THAT(content, HasSubstr("zrk-notifier://"));
+  ASSERT_EQ(unlink(ZrkTest::CupsScheduler::SocketPath().c_str()), 0);
+  const std::vector<pid_t> cupsd = ZrkTest::RunningProcesses("cupsd");
+  ASSERT_EQ(cupsd.size(), 1u);
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors,
+            "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: cupsd runs as "
+            "process " +
+                std::to_string(cupsd[0]) +
+                "\nzrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove "
+                "the package again\n");
+  EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
+}
+
+// A process of another user whose program is named cupsd, and one of root's that only calls
+// itself so, are no scheduler: with none running, the file loses the notifier's subscriptions.
+TEST_F(CancelNotifierSubscriptionsTest, ProcessesNamedCupsdAreNoScheduler) {
+  if (!ZrkTest::CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  WriteSchedulerFile(header + Block(1, "zrk-notifier://"));
+  const std::string copy = ZrkTest::ScratchFolder() + "/cupsd";
+  ASSERT_EQ(system(("cp /bin/sleep '" + copy + "'").c_str()), 0);
+  ZrkTest::ProcessSpec ofNobody;
+  ofNobody.program = ZRK_RUN_AS_PATH;
+  ofNobody.arguments = {"zrk-run-as", "nobody", copy, "600"};
+  const ZrkTest::Child userProgram(ofNobody);
+  ZrkTest::ProcessSpec ofRoot;
+  ofRoot.program = "/usr/bin/perl";
+  ofRoot.arguments = {"perl", "-e", "open(my $f, q(>), q(/proc/self/comm)); print $f q(cupsd); close($f); sleep 600"};
+  const ZrkTest::Child rootProgram(ofRoot);
+  for (int tries = 0; tries < 100 && ZrkTest::RunningProcesses("cupsd").size() < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(ZrkTest::RunningProcesses("cupsd").size(), 2u);
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_THAT(result.output, HasSubstr("removed 1 subscription(s) for zrk-notifier"));
+  EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), header);
+}
+
+// What goes wrong while the program waits for the scheduler to write its file is told as any
+// failure is, with what to do.
+TEST_F(CancelNotifierSubscriptionsTest, FailureWhileWaitingForTheFileIsToldWithWhatToDo) {
+  ZrkTest::CupsScheduler::Settings settings;
+  settings.dirtyCleanInterval = 30;
+  UseScheduler(settings);
+  // The scheduler takes the subscription from its file when it starts, and writes the file anew
+  // only 30 s after a change.
+  WriteSchedulerFile(header + Block(1, "zrk-notifier://"));
+  scheduler_->Start();
+  ASSERT_EQ(Recipients().size(), 1u);
+
+  ZrkTest::ProcessSpec spec;
+  spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
+  spec.arguments = {"zrk-cancel-notifier-subscriptions"};
+  spec.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+  ZrkTest::Child program(ZrkTest::CupsScheduler::AsSchedulerUser(spec));
+  for (int tries = 0; tries < 200 && !Recipients().empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(unlink(subscriptionsPath), 0);
+  ASSERT_EQ(mkdir(subscriptionsPath, 0755), 0);
+  const ZrkTest::ProcessResult result = program.Wait(std::chrono::seconds(20));
+  rmdir(subscriptionsPath);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors,
+            "zrk-cancel-notifier-subscriptions: not a regular file: /etc/cups/subscriptions.conf\n"
+            "zrk-cancel-notifier-subscriptions: the scheduler has ended them already; see that root can read "
+            "/etc/cups/subscriptions.conf, and remove the package again\n");
+}
+
 TEST_F(CancelNotifierSubscriptionsTest, ArgumentsAreRefused) {
   ZrkTest::ProcessSpec spec;
   spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
   spec.arguments = {"zrk-cancel-notifier-subscriptions", "now"};
   const ZrkTest::ProcessResult result = ZrkTest::Run(spec);
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_THAT(result.errors, HasSubstr("usage:"));
+  EXPECT_EQ(result.errors, "usage: zrk-cancel-notifier-subscriptions\n");
 }
 
 }  // namespace

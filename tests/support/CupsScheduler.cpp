@@ -74,6 +74,7 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   };
   if (!settings.listensOnItsPort) replace("Listen 127.0.0.1:631\n", "");
   replace("DirtyCleanInterval 0\n", "DirtyCleanInterval " + std::to_string(settings.dirtyCleanInterval) + "\n");
+  for (const std::string& place : settings.alsoListensAt) text = "Listen " + place + "\n" + text;
   if (settings.maxJobTime) text += "MaxJobTime " + std::to_string(*settings.maxJobTime) + "\n";
   return text;
 }

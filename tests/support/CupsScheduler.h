@@ -33,8 +33,9 @@ class CupsScheduler {
   // How the scheduler differs from the one above, besides its log level.
   struct Settings {
     std::string logLevel = "debug";
-    bool listensOnItsPort = true;  // 127.0.0.1:631 besides its socket
-    int dirtyCleanInterval = 0;    // seconds before it writes a changed state file; Debian's is 30
+    bool listensOnItsPort = true;                 // 127.0.0.1:631 besides its socket
+    int dirtyCleanInterval = 0;                   // seconds before it writes a changed state file; Debian's is 30
+    std::vector<std::string> alsoListensAt = {};  // more places, as Listen takes them ("[::1]:631")
     // How long a job may be processing before the scheduler cancels it; none set takes CUPS's
     // default (3 h).
     std::optional<int> maxJobTime = std::nullopt;

@@ -50,7 +50,11 @@ int RequestServerSubscription(const std::string& recipient, const std::string& o
   if (connection == nullptr) return -1;
   ipp_t* request = owner.empty() ? ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS)
                                  : ServerRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, owner);
-  ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr, recipient.c_str());
+  if (recipient.empty()) {
+    ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+  } else {
+    ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_URI, "notify-recipient-uri", nullptr, recipient.c_str());
+  }
   std::vector<const char*> keywords;
   for (const std::string& event : events) keywords.push_back(event.c_str());
   ippAddStrings(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", static_cast<int>(keywords.size()),
@@ -99,5 +103,7 @@ int CreateServerSubscription(const std::string& recipient, const std::string& ow
 int CreateServerSubscription(const std::string& recipient, const std::vector<std::string>& events, int leaseDuration) {
   return RequestServerSubscription(recipient, "", events, leaseDuration);
 }
+
+int CreatePullSubscription() { return RequestServerSubscription("", "", {"job-completed"}, 0); }
 
 }  // namespace ZrkTest

@@ -27,4 +27,8 @@ int CreateServerSubscription(const std::string& recipient, const std::string& ow
 // seconds, as a subscription made by hand may be.
 int CreateServerSubscription(const std::string& recipient, const std::vector<std::string>& events, int leaseDuration);
 
+// A subscription to job events whose events are fetched (ippget): it starts no notifier and has
+// no recipient. Returns its id, or -1 (and fails the test).
+int CreatePullSubscription();
+
 }  // namespace ZrkTest

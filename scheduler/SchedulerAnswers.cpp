@@ -1,0 +1,113 @@
+#include "scheduler/SchedulerAnswers.h"
+
+#include <optional>
+
+namespace AgentUnix::SchedulerAnswers {
+namespace {
+
+// The value tags each kind of attribute may carry.
+bool IsName(ipp_tag_t tag) { return tag == IPP_TAG_NAME || tag == IPP_TAG_NAMELANG; }
+bool IsText(ipp_tag_t tag) { return tag == IPP_TAG_TEXT || tag == IPP_TAG_TEXTLANG; }
+bool IsUri(ipp_tag_t tag) { return tag == IPP_TAG_URI; }
+bool IsKeyword(ipp_tag_t tag) { return tag == IPP_TAG_KEYWORD; }
+
+ipp_tag_t TagOf(ipp_attribute_t* attribute) { return ippGetValueTag(attribute); }
+
+// The first value when the attribute carries the kind; nothing otherwise.
+std::optional<std::string> StringOf(ipp_attribute_t* attribute, bool (*kind)(ipp_tag_t)) {
+  if (!kind(TagOf(attribute)) || ippGetCount(attribute) < 1) return std::nullopt;
+  const char* value = ippGetString(attribute, 0, nullptr);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// Every value, when the attribute carries the kind; none otherwise.
+std::vector<std::string> StringsOf(ipp_attribute_t* attribute, bool (*kind)(ipp_tag_t)) {
+  std::vector<std::string> values;
+  if (!kind(TagOf(attribute))) return values;
+  for (int at = 0; at < ippGetCount(attribute); ++at) {
+    if (const char* value = ippGetString(attribute, at, nullptr)) values.emplace_back(value);
+  }
+  return values;
+}
+
+std::optional<int> NumberOf(ipp_attribute_t* attribute, ipp_tag_t tag) {
+  if (TagOf(attribute) != tag || ippGetCount(attribute) < 1) return std::nullopt;
+  return ippGetInteger(attribute, 0);
+}
+
+std::optional<bool> BooleanOf(ipp_attribute_t* attribute) {
+  if (TagOf(attribute) != IPP_TAG_BOOLEAN || ippGetCount(attribute) < 1) return std::nullopt;
+  return ippGetBoolean(attribute, 0) != 0;
+}
+
+template <typename Value>
+void TakeIf(const std::optional<Value>& value, Value& into) {
+  if (value) into = *value;
+}
+
+void Take(ipp_attribute_t* attribute, const std::string& name, Subscription& subscription) {
+  if (name == "notify-subscription-id") TakeIf(NumberOf(attribute, IPP_TAG_INTEGER), subscription.id);
+  if (name == "notify-subscriber-user-name") TakeIf(StringOf(attribute, IsName), subscription.owner);
+  if (name == "notify-recipient-uri") TakeIf(StringOf(attribute, IsUri), subscription.recipient);
+  if (name == "notify-lease-duration") TakeIf(NumberOf(attribute, IPP_TAG_INTEGER), subscription.leaseDuration);
+  if (name == "notify-events") subscription.events = StringsOf(attribute, IsKeyword);
+}
+
+void Take(ipp_attribute_t* attribute, const std::string& name, Printer& printer) {
+  if (name == "printer-name") TakeIf(StringOf(attribute, IsName), printer.name);
+  if (name == "device-uri") TakeIf(StringOf(attribute, IsUri), printer.deviceUri);
+  if (name == "printer-state") {
+    if (const std::optional<int> state = NumberOf(attribute, IPP_TAG_ENUM)) {
+      printer.state = static_cast<ipp_pstate_t>(*state);
+    }
+  }
+  if (name == "printer-is-accepting-jobs") TakeIf(BooleanOf(attribute), printer.acceptingJobs);
+  if (name == "printer-state-message") TakeIf(StringOf(attribute, IsText), printer.stateMessage);
+  if (name == "printer-state-reasons") printer.stateReasons = StringsOf(attribute, IsKeyword);
+}
+
+struct Job {
+  std::optional<int> id;
+  std::optional<int> state;
+};
+
+void Take(ipp_attribute_t* attribute, const std::string& name, Job& job) {
+  if (name == "job-id") job.id = NumberOf(attribute, IPP_TAG_INTEGER);
+  if (name == "job-state") job.state = NumberOf(attribute, IPP_TAG_ENUM);
+}
+
+// The answer's groups of the tag, one object each: the scheduler parts them by separators.
+template <typename Object>
+std::vector<Object> Groups(ipp_t* answer, ipp_tag_t tag) {
+  std::vector<Object> objects;
+  bool groupEnded = true;
+  for (ipp_attribute_t* attribute = ippFirstAttribute(answer); attribute != nullptr;
+       attribute = ippNextAttribute(answer)) {
+    const char* name = ippGetName(attribute);
+    if (ippGetGroupTag(attribute) != tag || name == nullptr) {
+      groupEnded = true;
+      continue;
+    }
+    if (groupEnded) objects.emplace_back();
+    groupEnded = false;
+    Take(attribute, name, objects.back());
+  }
+  return objects;
+}
+
+}  // namespace
+
+std::vector<Subscription> SubscriptionsIn(ipp_t* answer) { return Groups<Subscription>(answer, IPP_TAG_SUBSCRIPTION); }
+
+std::vector<Printer> PrintersIn(ipp_t* answer) { return Groups<Printer>(answer, IPP_TAG_PRINTER); }
+
+std::map<int, ipp_jstate_t> JobStatesIn(ipp_t* answer) {
+  std::map<int, ipp_jstate_t> states;
+  for (const Job& job : Groups<Job>(answer, IPP_TAG_JOB)) {
+    if (job.id && job.state) states[*job.id] = static_cast<ipp_jstate_t>(*job.state);
+  }
+  return states;
+}
+
+}  // namespace AgentUnix::SchedulerAnswers

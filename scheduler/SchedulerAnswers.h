@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cups/ipp.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The scheduler's answers read into plain objects. Every attribute is read by its value tag: one
+// of another type than its kind (a subscription's user name sent as an integer, say) counts as
+// missing, so no answer, however it was made, can make a reader take what is not there.
+namespace AgentUnix::SchedulerAnswers {
+
+struct Subscription {
+  int id = 0;
+  std::string owner;                // notify-subscriber-user-name: whom the request claimed to be
+  std::string recipient;            // empty for a subscription that starts no notifier
+  std::vector<std::string> events;  // notify-events
+  int leaseDuration = -1;           // seconds; 0 never expires; -1 when the scheduler did not say
+};
+
+// A queue (a printer or a class) as the scheduler tells it.
+struct Printer {
+  std::string name;
+  std::string deviceUri;  // empty for a class
+  ipp_pstate_t state = IPP_PSTATE_IDLE;
+  bool acceptingJobs = true;
+  std::vector<std::string> stateReasons;  // "none" alone when it has none
+  std::string stateMessage;
+};
+
+// The subscription groups of an answer to Get-Subscriptions, one object each.
+std::vector<Subscription> SubscriptionsIn(ipp_t* answer);
+
+// The printer groups of an answer to CUPS-Get-Printers.
+std::vector<Printer> PrintersIn(ipp_t* answer);
+
+// The state of each job of an answer to Get-Jobs, by job id; a job group without both is left out.
+std::map<int, ipp_jstate_t> JobStatesIn(ipp_t* answer);
+
+}  // namespace AgentUnix::SchedulerAnswers

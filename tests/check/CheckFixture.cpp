@@ -1,0 +1,247 @@
+#include "CheckFixture.h"
+
+#include <cups/ipp.h>
+#include <gmock/gmock.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CupsScheduler.h"
+#include "Files.h"
+#include "ManualPageLines.h"
+#include "SchedulerSubscriptions.h"
+#include "SpoolFolder.h"
+
+namespace ZrkTest {
+namespace {
+
+// The healthy lines; {NAME} stands for what only the running test knows (see Expand).
+const std::vector<std::string> healthyLines = {
+    "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock",
+    std::string("OK subscription: subscription 1 requested by root starts zrk-notifier (zrk-notifier://) ") +
+        "for all events and never expires",
+    std::string("OK zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) belongs to root, ") +
+        "mode 0755, in a folder of root, mode 0755",
+    std::string("OK zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs to ") +
+        "root, mode 0755, in a folder of root, mode 0755",
+    std::string("OK queue Office: zrk://office, its PPD takes the PDF of CUPS PDF processing through zrk-filter, ") +
+        "accepts jobs, enabled, alerts: none",
+    std::string("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} ({test-program}) of ") +
+        "user root, which decides every job",
+    "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds no backup",
+    std::string("OK log level: LogLevel debug of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and ") +
+        "zrk-notifier reach the error log",
+};
+
+// The name of a check's line: between its status and the first ": ".
+std::string NameOf(const std::string& line) {
+  const auto start = line.find(' ') + 1;
+  return line.substr(start, line.find(": ", start) - start);
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t length = readlink(path.c_str(), target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "";
+}
+
+// The scheduler makes its spool folder root's and group lp's, mode 1770, when it starts as root.
+// Run by another user, the namespace has no group lp, and the folder stays as the namespace made it.
+std::string SpoolOwner() { return CupsScheduler::RunsAsRoot() ? "root:lp" : "root:root"; }
+
+std::string SpoolOwnerAndMode() {
+  if (CupsScheduler::RunsAsRoot()) return "root:lp, mode 1770";
+  struct stat status = {};
+  stat(spoolTmpFolder, &status);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+  return "root:root, mode " + std::string(mode);
+}
+
+// The order of the names of a kind as the check's lines come: queues as the scheduler sorts them,
+// by their names without the quotes a line may give them.
+std::string SortKey(std::string name) {
+  name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+  return name;
+}
+
+// Where a line of a new name goes: in order among the lines of its kind ("queue ", "backup "),
+// as the check orders them; a first backup after the spool folder's line, the line of the other
+// backups after the last one.
+std::size_t PlaceOf(const std::vector<std::string>& lines, const std::string& name) {
+  if (name == "other backups" || name == "backups") {
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+      if (NameOf(lines[at]) == "log level") return at;
+    }
+  }
+  const std::string kind = name.substr(0, name.find(' ') + 1);
+  std::optional<std::size_t> place;
+  for (std::size_t at = 1; at < lines.size(); ++at) {
+    const std::string other = NameOf(lines[at]);
+    if (other.rfind(kind, 0) == 0 && SortKey(other) < SortKey(name)) place = at + 1;
+    if (other.rfind(kind, 0) == 0 && SortKey(other) > SortKey(name) && !place) place = at;
+    if (kind == "backup " && other == "spool" && !place) place = at + 1;
+  }
+  return place.value_or(lines.size());
+}
+
+}  // namespace
+
+void CheckTest::Keep(const ProcessSpec& spec) { kept_.push_back(std::make_unique<Child>(spec)); }
+
+void CheckTest::ListenAs(const std::string& user, const std::string& program) {
+  Server().agent.Stop();
+  ProcessSpec spec;
+  spec.program = ZRK_RUN_AS_PATH;
+  spec.arguments = {"zrk-run-as", user, program, "56564"};
+  Keep(spec);
+  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10)));
+  Set("listener-pid", std::to_string(LastKept().Pid()));
+}
+
+void CheckTest::HoldPortTakingNoConnection() {
+  Server().agent.Stop();
+  unaccepting_.emplace();
+}
+
+void CheckTest::TearDown() {
+  if (!server_) return;
+  // A row may have put the test's ServerBin over this build's, where the scheduler finds cups-exec.
+  umount2(ZRK_CUPS_SERVERBIN_PATH, MNT_DETACH);
+  for (const std::string program : {"zrk-filter", "zrk-notifier"}) {
+    const std::string path = ScratchFolder() + "/programs/" + program;
+    chmod(path.c_str(), 0755);
+    if (lchown(path.c_str(), 0, 0) != 0) ADD_FAILURE() << "cannot give " << path << " back to root";
+  }
+}
+
+void CheckTest::MakeServer(const std::string& logLevel, int subscriptions, Places places) {
+  CupsScheduler::Settings settings{logLevel, true, 0, {}};
+  settings.listensOnItsPort = places == Places::SocketAndPort;
+  if (places == Places::SocketAndIpv6) settings.alsoListensAt = {"[::1]:631"};
+  server_ = std::make_unique<PrintServer>(settings);
+  server_->AddQueue("Office", "zrk://office");
+  for (int made = 0; made < subscriptions; ++made) ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
+  values_["serverbin"] = server_->scheduler.ServerBin();
+  values_["programs"] = ScratchFolder() + "/programs";
+  values_["scratch"] = ScratchFolder();
+  values_["test-pid"] = std::to_string(getpid());
+  values_["test-program"] = LinkTarget("/proc/self/exe");
+  values_["spool"] = SpoolOwnerAndMode();
+  values_["spool-owner"] = SpoolOwner();
+}
+
+std::string CheckTest::Expand(std::string text) const {
+  for (const auto& [name, value] : values_) {
+    const std::string placeholder = "{" + name + "}";
+    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+      text.replace(at, placeholder.size(), value);
+      at += value.size();
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> CheckTest::Expected(const std::string& summary, const std::vector<std::string>& changed,
+                                             std::vector<std::string> gone) const {
+  std::vector<std::string> lines{Expand(summary)};
+  for (const std::string& line : healthyLines) lines.push_back(Expand(line));
+  for (const std::string& line : changed) {
+    const std::string expanded = Expand(line);
+    const auto named = [&](const std::string& name) {
+      return [&, name](const std::string& other) { return NameOf(other) == name; };
+    };
+    auto same = std::find_if(lines.begin() + 1, lines.end(), named(NameOf(expanded)));
+    if (same == lines.end() && !gone.empty()) {
+      same = std::find_if(lines.begin() + 1, lines.end(), named(gone.front()));
+      gone.erase(gone.begin());
+    }
+    if (same != lines.end()) {
+      *same = expanded;
+    } else {
+      lines.insert(lines.begin() + static_cast<long>(PlaceOf(lines, NameOf(expanded))), expanded);
+    }
+  }
+  for (const std::string& name : gone) {
+    const auto ofName = [&](const std::string& line) { return NameOf(line) == name; };
+    lines.erase(std::remove_if(lines.begin() + 1, lines.end(), ofName), lines.end());
+  }
+  return lines;
+}
+
+std::vector<std::string> LinesOf(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (auto end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
+    lines.push_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < output.size()) lines.push_back(output.substr(start));
+  return lines;
+}
+
+ProcessSpec CheckSpec(const std::vector<std::string>& arguments, const std::string& user, const std::string& prefix) {
+  ProcessSpec spec;
+  spec.arguments = {"zrk-print-agent-check"};
+  spec.program = ZRK_CHECK_PATH;
+  if (!user.empty()) spec.arguments = {"zrk-run-as", user, ZRK_CHECK_PATH};
+  if (!user.empty()) spec.program = ZRK_RUN_AS_PATH;
+  if (!prefix.empty()) {
+    spec.arguments.insert(spec.arguments.begin(), prefix);
+    spec.arguments[1] = spec.program;
+    spec.program = prefix;
+  }
+  spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+  spec.environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C"};
+  return spec;
+}
+
+ProcessResult RunCheck(const std::vector<std::string>& arguments, const std::string& user, const std::string& prefix) {
+  return Run(CheckSpec(arguments, user, prefix), std::chrono::seconds(90));
+}
+
+void ExpectEveryLineListedInTheManualPage(const std::string& output) {
+  EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("'"))) << "no line holds an apostrophe";
+  const ManualPageLines listed(ZRK_SOURCE_DIR "/man/zrk-print-agent-check.8");
+  for (const std::string& line : LinesOf(output)) {
+    EXPECT_TRUE(listed.Lists(line)) << "zrk-print-agent-check(8) lists no line like\n" << line;
+  }
+}
+
+std::string SchedulerAnswerBytes() {
+  ipp_t* answer = ippNew();
+  ippSetVersion(answer, 2, 0);
+  ippSetStatusCode(answer, IPP_STATUS_ERROR_NOT_FOUND);
+  ippSetRequestId(answer, 1);
+  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+  ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+  std::string body;
+  const auto append = [](void* into, ipp_uchar_t* bytes, size_t count) -> ssize_t {
+    static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(bytes), count);
+    return static_cast<ssize_t>(count);
+  };
+  ippSetState(answer, IPP_STATE_IDLE);
+  ippWriteIO(&body, append, 1, nullptr, answer);
+  ippDelete(answer);
+  return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+RawService AnswersFirstThenDrips() {
+  using namespace std::chrono_literals;
+  // The check's scheduler check first tries the socket with a connection that sends nothing.
+  std::vector<RawService::Action> script{RawService::CloseAtOnce(), RawService::Reply(SchedulerAnswerBytes())};
+  for (int later = 0; later < 4; ++later) {
+    script.push_back(RawService::Dripping("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n", 500ms));
+  }
+  return RawService(script, UnixSocket{CupsScheduler::SocketPath()});
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point then) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
+}
+
+}  // namespace ZrkTest

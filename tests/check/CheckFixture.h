@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PrintServer.h"
+#include "Process.h"
+#include "RawService.h"
+
+namespace ZrkTest {
+
+// Where the scheduler takes connections besides its socket, which a row may take away once the
+// server is made (CUPS's clients and the tests' own requests reach it there).
+enum class Places { SocketAndPort, SocketAndIpv6, SocketAlone };
+
+// The check's tests on a private print server: the server in its healthy state, the check's
+// healthy lines, and what the rows arrange their states with.
+class CheckTest : public ::testing::Test {
+ public:
+  PrintServer& Server() { return *server_; }
+  void Set(const std::string& name, const std::string& value) { values_[name] = value; }
+  // A process for the test's whole run, ended with it.
+  void Keep(const ProcessSpec& spec);
+  Child& LastKept() { return *kept_.back(); }
+
+  // Holds the service's port as the program of the user would, in place of the stand-in.
+  void ListenAs(const std::string& user, const std::string& program = ZRK_LISTEN_ON_PORT_PATH);
+  // Holds the service's port with a full queue of connections, in place of the stand-in: an
+  // attempt to connect is neither taken nor refused.
+  void HoldPortTakingNoConnection();
+
+ protected:
+  // The programs get their owner and modes back before the scheduler stops: one that cannot run
+  // its notifier when it stops retries it until it is killed.
+  void TearDown() override;
+
+  // The print server in the healthy state: a queue of the shipped PPD and the subscriptions,
+  // made after the queue so that the notifier has no change to tell the service.
+  void MakeServer(const std::string& logLevel, int subscriptions, Places places = Places::SocketAndPort);
+
+  // The text with each {NAME} replaced by its value.
+  std::string Expand(std::string text) const;
+
+  // The healthy lines with the row's in place of those of the same names. A row's line of a name
+  // the healthy state has not takes the place of the first line that is gone, if any, else its
+  // place among the lines of its kind.
+  std::vector<std::string> Expected(const std::string& summary, const std::vector<std::string>& changed,
+                                    std::vector<std::string> gone) const;
+
+ private:
+  std::unique_ptr<PrintServer> server_;
+  std::vector<std::unique_ptr<Child>> kept_;
+  std::optional<UnacceptingService> unaccepting_;
+  std::map<std::string, std::string> values_;
+};
+
+// The lines of the check's output, without their line ends.
+std::vector<std::string> LinesOf(const std::string& output);
+
+// The check run as the tests run it, in the C locale: as root, or as the user given; prefix, if
+// given, runs it through that program first (zrk-block-alarms).
+ProcessResult RunCheck(const std::vector<std::string>& arguments = {}, const std::string& user = "",
+                       const std::string& prefix = "");
+ProcessSpec CheckSpec(const std::vector<std::string>& arguments = {}, const std::string& user = "",
+                      const std::string& prefix = "");
+
+// Fails the test for each line of the text report that zrk-print-agent-check(8) does not list,
+// and for an apostrophe anywhere.
+void ExpectEveryLineListedInTheManualPage(const std::string& output);
+
+// A scheduler's whole answer, HTTP head and IPP message, to any request: "not found".
+std::string SchedulerAnswerBytes();
+
+// A stand-in for the scheduler on its socket that answers the check's first request and drips
+// its answers to every later one, a byte every half second, so each single wait stays short:
+// only the check's own deadline ends them.
+RawService AnswersFirstThenDrips();
+
+// Seconds since then.
+double SecondsSince(std::chrono::steady_clock::time_point then);
+
+}  // namespace ZrkTest

@@ -1,0 +1,154 @@
+// How the check's lines hold text from outside: valid UTF-8 whatever the bytes, outside text
+// quoted so it cannot forge words, commands that act on the very name, a first line a monitor
+// takes whole; and the same in the JSON document.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RowName.h"
+
+#include "check/Finding.h"
+#include "check/JsonReport.h"
+#include "check/OutsideText.h"
+#include "check/PlainText.h"
+#include "check/TextReport.h"
+#include "check/Utf8.h"
+#include "check/Verdict.h"
+
+namespace {
+
+using namespace AgentUnix;
+using Check::Status;
+
+bool IsValidUtf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8::Sequence sequence = Utf8::At(text, at);
+    if (!sequence.valid) return false;
+    at += sequence.length;
+  }
+  return true;
+}
+
+struct TextRow {
+  const char* name;
+  std::string text;
+  std::string plain;   // as PlainText makes it
+  std::string quoted;  // as OutsideText::Quoted makes it
+};
+void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
+
+class OutsideTexts : public ::testing::TestWithParam<TextRow> {};
+
+TEST_P(OutsideTexts, BecomeValidUtf8OfOneLineAndQuotedWhereTheyCouldForgeWords) {
+  EXPECT_EQ(PlainText::Of(GetParam().text), GetParam().plain);
+  EXPECT_EQ(OutsideText::Quoted(GetParam().text), GetParam().quoted);
+  EXPECT_TRUE(IsValidUtf8(PlainText::Of(GetParam().text)));
+  EXPECT_TRUE(IsValidUtf8(OutsideText::Quoted(GetParam().text)));
+  EXPECT_EQ(PlainText::Of(OutsideText::Quoted(GetParam().text)), OutsideText::Quoted(GetParam().text))
+      << "quoted text needs nothing more to stand in a line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OutsideTexts,
+    ::testing::Values(
+        TextRow{"Name", "Office", "Office", "Office"},
+        TextRow{"Path", "/usr/lib/cups/filter/zrk-filter", "/usr/lib/cups/filter/zrk-filter",
+                "/usr/lib/cups/filter/zrk-filter"},
+        TextRow{"Uri", "ipp://host:631/printers/x?waitjob=false&a=1", "ipp://host:631/printers/x?waitjob=false&a=1",
+                "ipp://host:631/printers/x?waitjob=false&a=1"},
+        TextRow{"Empty", "", "", "\"\""},
+        TextRow{"ForgedVerdict", "a) of user zrk-agent, which decides every job; x (b",
+                "a) of user zrk-agent, which decides every job; x (b",
+                "\"a) of user zrk-agent, which decides every job; x (b\""},
+        TextRow{"QuoteAndBackslash", "say \"hi\" \\ there", "say \"hi\" \\ there", R"("say \"hi\" \\ there")"},
+        TextRow{"Apostrophe", "the toner's out", "the toner\u2019s out", "\"the toner\u2019s out\""},
+        TextRow{"ByteThatIsNoUtf8", "/tmp/\xff/x", "/tmp/\uFFFD/x", "\"/tmp/\\xff/x\""},
+        TextRow{"CutShortSequence", "caf\xc3", "caf\uFFFD", "\"caf\\xc3\""},
+        TextRow{"OverlongSlash",
+                "a\xc0\xaf"
+                "b",
+                "a\uFFFD\uFFFDb", "\"a\\xc0\\xafb\""},
+        TextRow{"Surrogate", "\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD", "\"\\xed\\xa0\\x80\""},
+        TextRow{"BeyondUnicode", "\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD", "\"\\xf4\\x90\\x80\\x80\""},
+        TextRow{"C1ControlIntroducer", "Q\u009b2J", "Q 2J", "\"Q\\u009b2J\""},
+        TextRow{"LineBreakAndEscape", "one\ntwo\x1b[31m", "one two [31m", "\"one\\x0atwo\\x1b[31m\""},
+        TextRow{"Delete", "a\x7f", "a ", "\"a\\x7f\""}, TextRow{"LineSeparator", "a\u2028b", "a b", "\"a\\u2028b\""},
+        TextRow{"DirectionOverride", "abc\u202Efed", "abc fed", "\"abc\\u202efed\""},
+        TextRow{"LettersOfOtherScripts", "B\u00fcro", "B\u00fcro", "\"B\u00fcro\""},
+        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""}, TextRow{"Bar", "Q|2", "Q|2", "\"Q|2\""}),
+    ZrkTest::RowName());
+
+struct WordRow {
+  const char* name;
+  std::string text;
+  std::string word;
+};
+void PrintTo(const WordRow& row, std::ostream* out) { *out << row.name; }
+
+class ShellWords : public ::testing::TestWithParam<WordRow> {};
+
+TEST_P(ShellWords, NameTheVeryThingWhenPasted) { EXPECT_EQ(OutsideText::ShellWord(GetParam().text), GetParam().word); }
+
+INSTANTIATE_TEST_SUITE_P(Words, ShellWords,
+                         ::testing::Values(WordRow{"Name", "Office", "Office"},
+                                           WordRow{"Path", "/usr/lib/cups/filter", "/usr/lib/cups/filter"},
+                                           WordRow{"Bar", "Q|2", "Q\\|2"}, WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
+                                           WordRow{"Expansions", "$(x)`y`*", "\\$\\(x\\)\\`y\\`\\*"},
+                                           WordRow{"Comment", "#x", "\\#x"}, WordRow{"Blank", "a b", "a\\ b"},
+                                           WordRow{"Empty", "", "\"\""}),
+                         ZrkTest::RowName());
+
+TEST(TextReport, PutsTheRemedyAfterWhatWasFoundAndNoApostrophe) {
+  EXPECT_EQ(TextReport::Line({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
+            "WARNING queue O\u2019Brien: message: it\u2019s out; cupsenable O\u2019Brien");
+  EXPECT_EQ(TextReport::Line({"spool", Status::Ok, "fine", ""}), "OK spool: fine");
+}
+
+TEST(TextReport, IsValidUtf8WhateverTheFindingsHold) {
+  const std::string report =
+      TextReport::Of({{"queue \xff", Status::Warning, "message: \xc3(\xc2\x9b", "cupsenable \xfe"}});
+  EXPECT_TRUE(IsValidUtf8(report)) << report;
+}
+
+TEST(JsonReport, IsValidUtf8WhateverTheFindingsHold) {
+  const std::string document = JsonReport::Of({{"queue \xff", Status::Warning, "\xc2\x9b\x01", "\xed\xa0\x80"}});
+  EXPECT_TRUE(IsValidUtf8(document)) << document;
+  EXPECT_THAT(document, ::testing::HasSubstr("\"name\":\"queue \uFFFD\""));
+  EXPECT_THAT(document, ::testing::HasSubstr("\"found\":\"  \""));
+}
+
+Check::Findings Warnings(const std::vector<std::string>& names) {
+  Check::Findings findings;
+  for (const std::string& name : names) findings.push_back({name, Status::Warning, "x", "y"});
+  return findings;
+}
+
+TEST(Summary, HoldsNoBarWhereAMonitorsPerformanceDataStarts) {
+  const std::string summary = Verdict::Summary(Warnings({"queue \"Q|2\"", "queue a|b"}));
+  EXPECT_EQ(summary, "zrk-print-agent-check WARNING: 2 WARNING (queue \"Q\u00a62\", queue a\u00a6b)");
+}
+
+TEST(Summary, StaysWithinItsBoundAndCountsTheNamesLeftOut) {
+  std::vector<std::string> names;
+  for (int queue = 0; queue < 40; ++queue) names.push_back("queue Office-" + std::to_string(queue));
+  Check::Findings findings = Warnings(names);
+  findings.insert(findings.begin(), {"scheduler", Status::Critical, "x", "y"});
+  findings.push_back({"spool", Status::Ok, "x", ""});
+  const std::string summary = Verdict::Summary(findings);
+  EXPECT_LE(summary.size(), 255u);
+  EXPECT_THAT(summary, ::testing::StartsWith("zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 40 WARNING "
+                                             "(queue Office-0, queue Office-1, "));
+  EXPECT_THAT(summary, ::testing::MatchesRegex(".*, and [0-9]+ more\\), 1 OK"));
+  EXPECT_GT(summary.size(), 200u) << "it names as many as it holds";
+}
+
+TEST(Summary, OfLongNamesStillCountsEachStatus) {
+  Check::Findings findings{{"scheduler", Status::Critical, "x", "y"}};
+  findings.push_back({std::string(300, 'q'), Status::Warning, "x", "y"});
+  const std::string summary = Verdict::Summary(findings);
+  EXPECT_EQ(summary, "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 1 WARNING");
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The verdicts of the check's parts that decide without the system: which subscriptions bring
+// printer changes to the service, which names are backups and how backups are told, which
+// process is the scheduler's, and the scheduler's share of the check's time.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RowName.h"
+
+#include "check/AllChecks.h"
+#include "check/SpoolCheck.h"
+#include "check/SubscriptionCheck.h"
+#include "scheduler/LocalScheduler.h"
+
+namespace {
+
+using namespace AgentUnix;
+using Check::Status;
+using ::testing::HasSubstr;
+using Subscription = SchedulerAnswers::Subscription;
+
+Subscription Notifier(std::vector<std::string> events, int lease = 0) {
+  return {7, "root", "zrk-notifier://", std::move(events), lease};
+}
+
+struct SubscriptionRow {
+  const char* name;
+  std::vector<Subscription> subscriptions;
+  bool fileNamesNotifier;
+  Status status;
+  std::string found;   // a part of what was found
+  std::string remedy;  // a part of the remedy; empty: none
+};
+void PrintTo(const SubscriptionRow& row, std::ostream* out) { *out << row.name; }
+
+class Subscriptions : public ::testing::TestWithParam<SubscriptionRow> {};
+
+TEST_P(Subscriptions, AreJudgedByThePrinterChangesTheyBring) {
+  const Check::Finding finding =
+      SubscriptionCheck::OfSubscriptions(GetParam().subscriptions, GetParam().fileNamesNotifier);
+  EXPECT_EQ(finding.status, GetParam().status) << finding.found;
+  EXPECT_THAT(finding.found, HasSubstr(GetParam().found));
+  if (GetParam().remedy.empty()) {
+    EXPECT_EQ(finding.remedy, "");
+  } else {
+    EXPECT_THAT(finding.remedy, HasSubstr(GetParam().remedy));
+  }
+}
+
+// A subscription of the scheduler's own kind that starts no notifier: events are pulled.
+const Subscription pulled{3, "alice", "", {"job-completed"}, 0};
+// One whose values the scheduler does not show to the user who asks.
+const Subscription hidden{4, "", "", {}, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Subscriptions,
+    ::testing::Values(
+        SubscriptionRow{"AllEvents", {Notifier({"all"})}, false, Status::Ok, "for all events and never expires", ""},
+        SubscriptionRow{"EveryPrinterChange",
+                        {Notifier({"printer-changed"})},
+                        false,
+                        Status::Ok,
+                        "for the events printer-changed and never expires",
+                        ""},
+        SubscriptionRow{"TheThreeTheNotifierTells",
+                        {Notifier({"printer-added", "printer-deleted", "printer-modified"})},
+                        false,
+                        Status::Ok,
+                        "never expires",
+                        ""},
+        SubscriptionRow{"JobEventsOnlyAreAsGoodAsNone",
+                        {Notifier({"job-completed", "job-state-changed"})},
+                        false,
+                        Status::Critical,
+                        "but only for the events job-completed, job-state-changed, so no printer change reaches",
+                        "zrk-cancel-notifier-subscriptions"},
+        SubscriptionRow{"PrinterStateOnlyIsAsGoodAsNone",
+                        {Notifier({"printer-state-changed"})},
+                        false,
+                        Status::Critical,
+                        "so no printer change reaches the service",
+                        "RegisterZrkNotifier"},
+        SubscriptionRow{"SomePrinterEvents",
+                        {Notifier({"printer-added", "job-completed"})},
+                        false,
+                        Status::Warning,
+                        "it is for the events printer-added, job-completed, not printer-deleted or printer-modified, "
+                        "so changes of those kinds do not reach the service",
+                        "RegisterZrkNotifier"},
+        SubscriptionRow{"ALeaseThatEnds",
+                        {Notifier({"all"}, 3600)},
+                        false,
+                        Status::Warning,
+                        "its lease ends after 3600 s",
+                        "RegisterZrkNotifier"},
+        SubscriptionRow{"Two",
+                        {Notifier({"all"}), Notifier({"all"})},
+                        false,
+                        Status::Warning,
+                        "2 subscriptions start zrk-notifier",
+                        "zrk-cancel-notifier-subscriptions"},
+        SubscriptionRow{
+            "None", {}, false, Status::Critical, "no subscription starts zrk-notifier", "register it as root"},
+        // A subscription without a recipient is no hidden one: none starts the notifier.
+        SubscriptionRow{"OnlyOneThatStartsNoNotifier",
+                        {pulled},
+                        false,
+                        Status::Critical,
+                        "no subscription starts zrk-notifier",
+                        "register it as root"},
+        SubscriptionRow{"NoneButTheFileStillNamesOne",
+                        {},
+                        true,
+                        Status::Critical,
+                        "though /etc/cups/subscriptions.conf still names one",
+                        "wait until the scheduler has written /etc/cups/subscriptions.conf without it"},
+        SubscriptionRow{"HiddenFromThisUser",
+                        {hidden},
+                        false,
+                        Status::Unknown,
+                        "1 subscription(s) whose recipient the scheduler does not show",
+                        "them"},
+        SubscriptionRow{"OwnerAsTheRequestClaimed",
+                        {{7, "a) b", "zrk-notifier://", {"all"}, 0}},
+                        false,
+                        Status::Ok,
+                        "subscription 7 requested by \"a) b\" starts zrk-notifier (zrk-notifier://)",
+                        ""},
+        SubscriptionRow{"WithoutOwner",
+                        {{7, "", "zrk-notifier://x", {"all"}, 0}},
+                        false,
+                        Status::Ok,
+                        "subscription 7 requested by an unnamed user starts zrk-notifier (zrk-notifier://x)",
+                        ""}),
+    ZrkTest::RowName());
+
+struct NameRow {
+  const char* name;
+  std::string file;
+  std::optional<int> jobId;
+};
+void PrintTo(const NameRow& row, std::ostream* out) { *out << row.name; }
+
+class BackupNames : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(BackupNames, AreThoseOfAJobIdCupsGives) { EXPECT_EQ(SpoolCheck::JobIdOf(GetParam().file), GetParam().jobId); }
+
+INSTANTIATE_TEST_SUITE_P(Names, BackupNames,
+                         ::testing::Values(NameRow{"OneDigit", "tmp-zrk-job-7", 7},
+                                           NameRow{"NineDigits", "tmp-zrk-job-123456789", 123456789},
+                                           NameRow{"TenDigits", "tmp-zrk-job-2147483647", 2147483647},
+                                           NameRow{"BeyondAnyJobId", "tmp-zrk-job-2147483648", std::nullopt},
+                                           NameRow{"ElevenDigits", "tmp-zrk-job-12345678901", std::nullopt},
+                                           NameRow{"PrefixAlone", "tmp-zrk-job-", std::nullopt},
+                                           NameRow{"NotDigits", "tmp-zrk-job-7a", std::nullopt},
+                                           NameRow{"Signed", "tmp-zrk-job--7", std::nullopt},
+                                           NameRow{"AnotherFile", "d00007-001", std::nullopt}),
+                         ZrkTest::RowName());
+
+std::vector<SpoolCheck::Backup> BackupsOf(const std::vector<int>& jobIds) {
+  std::vector<SpoolCheck::Backup> backups;
+  for (const int id : jobIds) backups.push_back({id, "/var/spool/cups/tmp/tmp-zrk-job-" + std::to_string(id), 1000});
+  return backups;
+}
+
+TEST(Backups, OfEndedJobsAreWarnedOfAbortedOnesToo) {
+  const std::map<int, ipp_jstate_t> states{{1, IPP_JSTATE_COMPLETED},
+                                           {2, IPP_JSTATE_CANCELED},
+                                           {3, IPP_JSTATE_ABORTED},
+                                           {4, IPP_JSTATE_HELD},
+                                           {5, IPP_JSTATE_STOPPED}};
+  const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf({1, 2, 3, 4, 5}), states, 1000 + 3 * 3600);
+  ASSERT_EQ(findings.size(), 5u);
+  EXPECT_EQ(findings[0].status, Status::Warning);
+  EXPECT_EQ(findings[1].status, Status::Warning);
+  EXPECT_EQ(findings[2].status, Status::Warning);
+  EXPECT_EQ(findings[2].found, "job 3 is aborted, the backup is 3 h old, and nothing removes it");
+  EXPECT_EQ(findings[3].status, Status::Ok);
+  EXPECT_EQ(findings[3].found, "job 4 is pending-held, the backup is 3 h old");
+  EXPECT_EQ(findings[4].status, Status::Ok);
+}
+
+TEST(Backups, BeyondTheFirstFewAreCountedOnOneLine) {
+  std::vector<int> ids;
+  for (int id = 1; id <= 200; ++id) ids.push_back(id);
+  const std::map<int, ipp_jstate_t> states{{2, IPP_JSTATE_HELD}, {7, IPP_JSTATE_COMPLETED}, {8, IPP_JSTATE_HELD}};
+  const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf(ids), states, 2000);
+  ASSERT_EQ(findings.size(), 6u);
+  EXPECT_EQ(findings[4].name, "backup tmp-zrk-job-5");
+  EXPECT_EQ(findings[5].name, "other backups");
+  EXPECT_EQ(findings[5].status, Status::Warning);
+  EXPECT_EQ(findings[5].found,
+            "195 more backups, of jobs 6 to 200: 193 of jobs the scheduler does not know, 1 of ended jobs, 1 of jobs "
+            "still to print");
+}
+
+TEST(Backups, BeyondTheFirstFewOfJobsStillToPrintAreOk) {
+  std::map<int, ipp_jstate_t> states;
+  for (int id = 1; id <= 7; ++id) states[id] = IPP_JSTATE_HELD;
+  const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf({1, 2, 3, 4, 5, 6, 7}), states, 2000);
+  ASSERT_EQ(findings.size(), 6u);
+  EXPECT_EQ(findings[5].status, Status::Ok);
+  EXPECT_EQ(findings[5].found,
+            "2 more backups, of jobs 6 to 7: 0 of jobs the scheduler does not know, 0 of ended jobs, 2 of jobs still "
+            "to print");
+}
+
+struct ProcessRow {
+  const char* name;
+  std::string status;
+  std::string executable;
+  std::string comm;
+  bool scheduler;
+};
+void PrintTo(const ProcessRow& row, std::ostream* out) { *out << row.name; }
+
+class Processes : public ::testing::TestWithParam<ProcessRow> {};
+
+TEST_P(Processes, OfTheSchedulerRunCupsdAsRoot) {
+  EXPECT_EQ(LocalScheduler::IsSchedulerProcess(GetParam().status, GetParam().executable, GetParam().comm),
+            GetParam().scheduler);
+}
+
+const std::string ofRoot = "Name:\tcupsd\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t0\t0\t0\t0\nGid:\t0\t0\t0\t0\n";
+const std::string ofNobody = "Name:\tcupsd\nUid:\t65534\t65534\t65534\t65534\n";
+const std::string becameRoot = "Name:\tcupsd\nUid:\t1000\t0\t0\t0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Processes,
+    ::testing::Values(ProcessRow{"TheScheduler", ofRoot, "/usr/sbin/cupsd", "cupsd", true},
+                      ProcessRow{"ReplacedOnDiskSinceItStarted", ofRoot, "/usr/sbin/cupsd (deleted)", "cupsd", true},
+                      ProcessRow{"ExecutableUnreadableToThisUser", ofRoot, "", "cupsd", true},
+                      ProcessRow{"AUsersProgramNamedCupsd", ofNobody, "/tmp/cupsd", "cupsd", false},
+                      ProcessRow{"RootsProgramThatCallsItselfCupsd", ofRoot, "/usr/bin/python3.11", "cupsd", false},
+                      ProcessRow{"RealUserNotRoot", becameRoot, "/usr/sbin/cupsd", "cupsd", false},
+                      ProcessRow{"AnotherProgram", ofRoot, "/usr/sbin/cups-browsed", "cups-browsed", false},
+                      ProcessRow{"NoStatus", "", "/usr/sbin/cupsd", "cupsd", false}),
+    ZrkTest::RowName());
+
+struct ShareRow {
+  const char* name;
+  unsigned seconds;
+  unsigned scheduler;
+};
+void PrintTo(const ShareRow& row, std::ostream* out) { *out << row.name; }
+
+class SchedulerShares : public ::testing::TestWithParam<ShareRow> {};
+
+TEST_P(SchedulerShares, AreAThirdOfTheTimeAtMostFiveSeconds) {
+  EXPECT_EQ(AllChecks::SchedulerSeconds(GetParam().seconds), GetParam().scheduler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SchedulerShares,
+                         ::testing::Values(ShareRow{"Least", 2, 1}, ShareRow{"ForAMonitorOf10Seconds", 9, 3},
+                                           ShareRow{"Fifteen", 15, 5}, ShareRow{"Default", 45, 5},
+                                           ShareRow{"Most", 3600, 5}),
+                         ZrkTest::RowName());
+
+}  // namespace
