@@ -52,6 +52,13 @@ inline const char* backupFilePrefix = "tmp-zrk-job-";
 // among the printer's alerts (lpstat -l -p) for as long as the service cannot be reached.
 inline const char* serviceUnreachableReason = "zrk-service-unreachable-warning";
 
+// A queue whose PPD holds this keyword with this value accounts strictly (common/QueueAccounting.h).
+inline const char* accountingKeyword = "*zrkAccounting:";
+inline const char* strictAccounting = "strict";
+// A strict queue's job that waits for the service stops this long before the scheduler would
+// cancel it for its time (MaxJobTime), or a quarter of that time when that is shorter.
+inline constexpr std::time_t jobTimeMarginSeconds = 60;
+
 // The exit status of both programs when CUPS did not start them with the arguments it passes a
 // filter or a notifier: the value of EINVAL.
 inline constexpr int invalidArgumentsExitStatus = 22;

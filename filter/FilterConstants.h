@@ -14,16 +14,9 @@ inline const char* alreadyProcessedTag = "zrk-already-processed";
 inline constexpr std::size_t stdinChunkSize = 25165824;  // 24 MiB
 // Only the first bytes of the job are searched for the PDF marker.
 inline constexpr std::size_t pdfSearchWindow = 5000;
-// A queue whose PPD holds this keyword with this value accounts strictly (filter/QueuePolicy.h); the
-// driver's strict accounting model has it (filter/ModelPpds.cmake).
-inline const char* accountingKeyword = "*zrkAccounting:";
-inline const char* strictAccounting = "strict";
 // A strict queue's job that cannot reach the service asks it again after this pause: one connection
 // attempt every few seconds at most, and nothing in between.
 inline constexpr std::time_t strictRetrySeconds = 5;
-// A waiting job stops this long before the scheduler would cancel it for its time (MaxJobTime), or
-// a quarter of that time when that is shorter.
-inline constexpr std::time_t jobTimeMarginSeconds = 60;
 
 // After a hold-back answer the filter waits this long for CUPS to stop it, then fails the job.
 inline constexpr std::time_t holdBackWaitSeconds = 10;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/QueueAccounting.h"
 #include "common/Signals.h"
 #include "filter/FilterConstants.h"
 
@@ -12,12 +13,6 @@ namespace AgentUnix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The job stops this long before the scheduler would cancel it: a minute, or a quarter of a short
-// limit, for the scheduler's own delay in starting the filter and in looking at the job's time.
-std::chrono::seconds Margin(std::time_t limit) {
-  return std::chrono::seconds(std::min<std::time_t>(Constants::jobTimeMarginSeconds, limit / 4));
-}
 
 std::string LocalTimeStamp() {
   const std::time_t now = std::time(nullptr);
@@ -31,7 +26,7 @@ std::string LocalTimeStamp() {
 
 ServiceWait::ServiceWait(const JobInvocation& job, JobTimeLimit::Limit limit) : limit_(std::move(limit)) {
   if (limit_.seconds > 0) {
-    stopAt_ = job.invokedAt + std::chrono::seconds(limit_.seconds) - Margin(limit_.seconds);
+    stopAt_ = job.invokedAt + std::chrono::seconds(limit_.seconds) - std::chrono::seconds(QueueAccounting::StopMarginSeconds(limit_.seconds));
   }
 }
 

@@ -67,14 +67,19 @@ void Take(ipp_attribute_t* attribute, const std::string& name, Printer& printer)
   if (name == "printer-state-reasons") printer.stateReasons = StringsOf(attribute, IsKeyword);
 }
 
-struct Job {
+// A job group as it is read, before it is known to have what every job has.
+struct JobGroup {
   std::optional<int> id;
   std::optional<int> state;
+  std::string printerUri;
+  std::string stateMessage;
 };
 
-void Take(ipp_attribute_t* attribute, const std::string& name, Job& job) {
+void Take(ipp_attribute_t* attribute, const std::string& name, JobGroup& job) {
   if (name == "job-id") job.id = NumberOf(attribute, IPP_TAG_INTEGER);
   if (name == "job-state") job.state = NumberOf(attribute, IPP_TAG_ENUM);
+  if (name == "job-printer-uri") TakeIf(StringOf(attribute, IsUri), job.printerUri);
+  if (name == "job-printer-state-message") TakeIf(StringOf(attribute, IsText), job.stateMessage);
 }
 
 // The answer's groups of the tag, one object each: the scheduler parts them by separators.
@@ -102,11 +107,19 @@ std::vector<Subscription> SubscriptionsIn(ipp_t* answer) { return Groups<Subscri
 
 std::vector<Printer> PrintersIn(ipp_t* answer) { return Groups<Printer>(answer, IPP_TAG_PRINTER); }
 
+std::vector<Job> JobsIn(ipp_t* answer) {
+  std::vector<Job> jobs;
+  for (const JobGroup& group : Groups<JobGroup>(answer, IPP_TAG_JOB)) {
+    if (group.id && group.state) {
+      jobs.push_back({*group.id, static_cast<ipp_jstate_t>(*group.state), group.printerUri, group.stateMessage});
+    }
+  }
+  return jobs;
+}
+
 std::map<int, ipp_jstate_t> JobStatesIn(ipp_t* answer) {
   std::map<int, ipp_jstate_t> states;
-  for (const Job& job : Groups<Job>(answer, IPP_TAG_JOB)) {
-    if (job.id && job.state) states[*job.id] = static_cast<ipp_jstate_t>(*job.state);
-  }
+  for (const Job& job : JobsIn(answer)) states[job.id] = job.state;
   return states;
 }
 

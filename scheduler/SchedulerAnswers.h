@@ -29,13 +29,24 @@ struct Printer {
   std::string stateMessage;
 };
 
+// A job as the scheduler tells it.
+struct Job {
+  int id = 0;
+  ipp_jstate_t state = IPP_JSTATE_PENDING;
+  std::string printerUri;    // job-printer-uri: ipp://HOST/printers/QUEUE
+  std::string stateMessage;  // job-printer-state-message: what its filters last said of it
+};
+
 // The subscription groups of an answer to Get-Subscriptions, one object each.
 std::vector<Subscription> SubscriptionsIn(ipp_t* answer);
 
 // The printer groups of an answer to CUPS-Get-Printers.
 std::vector<Printer> PrintersIn(ipp_t* answer);
 
-// The state of each job of an answer to Get-Jobs, by job id; a job group without both is left out.
+// The job groups of an answer to Get-Jobs; a group without a job id or a state is left out.
+std::vector<Job> JobsIn(ipp_t* answer);
+
+// The state of each job of an answer to Get-Jobs, by job id.
 std::map<int, ipp_jstate_t> JobStatesIn(ipp_t* answer);
 
 }  // namespace AgentUnix::SchedulerAnswers

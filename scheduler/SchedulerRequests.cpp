@@ -102,4 +102,14 @@ std::map<int, ipp_jstate_t> AllJobStates(http_t* connection) {
   return SchedulerAnswers::JobStatesIn(response.get());
 }
 
+std::vector<Job> JobsNotEnded(http_t* connection) {
+  ipp_t* request = ServerRequest(IPP_OP_GET_JOBS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 0);
+  constexpr const char* wanted[] = {"job-id", "job-state", "job-printer-uri", "job-printer-state-message"};
+  AskFor(request, wanted);
+  const LibCups::Ipp response = Send(connection, request, "list its jobs");
+  return SchedulerAnswers::JobsIn(response.get());
+}
+
 }  // namespace AgentUnix::SchedulerRequests

@@ -32,6 +32,7 @@ class RequestFailed : public std::runtime_error {
   bool answered_;
 };
 
+using SchedulerAnswers::Job;
 using SchedulerAnswers::Printer;
 using SchedulerAnswers::Subscription;
 
@@ -51,5 +52,9 @@ std::vector<Printer> AllPrinters(http_t* connection);
 // The state of every job the scheduler knows, of every user, ended ones included, in one
 // request. Throws RequestFailed.
 std::map<int, ipp_jstate_t> AllJobStates(http_t* connection);
+
+// Every job that has not ended, of every user, with its queue and its status, in one request.
+// Throws RequestFailed.
+std::vector<Job> JobsNotEnded(http_t* connection);
 
 }  // namespace AgentUnix::SchedulerRequests

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <algorithm>
+#include <ctime>
+#include <string_view>
+
+#include "common/Constants.h"
+
+// How a queue accounts for its jobs, as its PPD says: a queue of the strict accounting model
+// carries the line "*zrkAccounting: strict" (filter/ModelPpds.cmake); every other queue is open.
+// zrk-filter reads it for the job's queue, zrk-print-agent-check for each queue it shows.
+namespace AgentUnix::QueueAccounting {
+
+// "*zrkAccounting: strict", the value perhaps quoted as PPD values may be.
+inline bool IsStrictLine(std::string_view line) {
+  const std::string_view keyword = Constants::accountingKeyword;
+  if (line.substr(0, keyword.size()) != keyword) return false;
+  std::string_view value = line.substr(keyword.size());
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return value == Constants::strictAccounting;
+}
+
+// The same for a whole PPD's text.
+inline bool IsStrict(std::string_view ppd) {
+  while (!ppd.empty()) {
+    const auto end = ppd.find('\n');
+    if (IsStrictLine(ppd.substr(0, end))) return true;
+    ppd.remove_prefix(end == std::string_view::npos ? ppd.size() : end + 1);
+  }
+  return false;
+}
+
+// How long before the scheduler would cancel it (MaxJobTime, limitSeconds) a strict queue's job
+// that waits for the service stops: a minute, or a quarter of a short limit, for the scheduler's
+// own delay in starting the filter and in looking at the job's time.
+inline std::time_t StopMarginSeconds(std::time_t limitSeconds) {
+  return std::min<std::time_t>(Constants::jobTimeMarginSeconds, limitSeconds / 4);
+}
+
+}  // namespace AgentUnix::QueueAccounting
