@@ -44,6 +44,8 @@ inline const char* preparedPdfType = "application/vnd.cups-pdf";
 inline const char* sentPdfType = "application/pdf";
 // The shipped driver as lpadmin -m names it.
 inline const char* shippedModel = "lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
+// The strict accounting model, which a strict queue is given again when its PPD lost a line of it.
+inline const char* strictModel = "lsb/usr/zrk-print-agent/zrk-print-agent-strict.ppd";
 // The most of a queue PPD the check reads: a PPD is some kilobytes, and a larger answer is
 // no PPD of a driver.
 inline constexpr long ppdSizeLimit = 4L * 1024 * 1024;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "check/QueuePpd.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
+#include "check/StrictQueue.h"
 #include "common/Constants.h"
+#include "common/QueueAccounting.h"
 #include "common/Text.h"
 #include "scheduler/SchedulerConstants.h"
 #include "scheduler/SchedulerRequests.h"
@@ -28,8 +31,23 @@ using SchedulerRequests::Printer;
 
 std::string AsRoot(const std::string& command) { return "as root: " + command; }
 
-std::string GiveDriver(const std::string& queue) {
-  return "give it the current driver, " + AsRoot("lpadmin -p " + ShellWord(queue) + " -m " + Constants::shippedModel);
+// The shipped model, or for a strict queue the strict one, so that the queue keeps its accounting.
+std::string GiveDriver(const std::string& queue, bool strict = false) {
+  return "give it the current driver, " + AsRoot("lpadmin -p " + ShellWord(queue) + " -m " +
+                                                 (strict ? Constants::strictModel : Constants::shippedModel));
+}
+
+// Open, or strict as the strict accounting model makes a queue; a strict queue whose raw jobs
+// would not go through zrk-filter lets them print around its accounting.
+void TellAccounting(const PpdDriver::Driver& driver, bool strict, const std::string& queue, Line& line) {
+  if (!strict) {
+    line.Seen("open accounting");
+    return;
+  }
+  line.Seen("strict accounting");
+  if (!driver.rawJobsToo) {
+    line.Flaw("but its raw jobs go around zrk-filter and print unreported", GiveDriver(queue, true));
+  }
 }
 
 void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line& line) {
@@ -44,25 +62,29 @@ void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line
     return;
   }
   const PpdDriver::Driver driver = PpdDriver::Of(fetched.ppd);
+  const bool strict = QueueAccounting::IsStrict(fetched.ppd);
   switch (driver.kind) {
     case PpdDriver::Kind::Current:
       line.Seen(std::string("its PPD takes the PDF of CUPS PDF processing through zrk-filter") +
                 (driver.rawJobsToo ? ", raw jobs too" : ""));
+      TellAccounting(driver, strict, queue, line);
       return;
     case PpdDriver::Kind::Older:
-      line.Flaw("its PPD is an older one that sends PDF to zrk-filter past CUPS PDF processing", GiveDriver(queue));
+      line.Flaw("its PPD is an older one that sends PDF to zrk-filter past CUPS PDF processing",
+                GiveDriver(queue, strict));
       return;
     case PpdDriver::Kind::OtherLine:
       line.Flaw("its PPD sends jobs to zrk-filter by a line of no shipped driver (" + Quoted(driver.otherLine) + ")",
-                GiveDriver(queue));
+                GiveDriver(queue, strict));
       return;
     case PpdDriver::Kind::WithoutFilter:
-      line.Flaw("its PPD names no zrk-filter, so its jobs are not reported", GiveDriver(queue));
+      line.Flaw("its PPD names no zrk-filter, so its jobs are not reported", GiveDriver(queue, strict));
       return;
   }
 }
 
-void TellState(const Printer& printer, Line& line) {
+// strict: a job of the queue that could not reach the service waited, and did not print.
+void TellState(const Printer& printer, bool strict, Line& line) {
   const std::string queue = ShellWord(printer.name);
   if (printer.acceptingJobs) {
     line.Seen("accepts jobs");
@@ -83,19 +105,40 @@ void TellState(const Printer& printer, Line& line) {
   line.Seen("alerts: " + (alerts.empty() ? std::string("none") : told));
   for (const std::string& reason : printer.stateReasons) {
     if (reason != Constants::serviceUnreachableReason) continue;
-    line.Flaw("so a job of it could not reach the print agent service and printed unreported",
+    line.Flaw(strict ? "so a job of it could not reach the print agent service"
+                     : "so a job of it could not reach the print agent service and printed unreported",
               "start or repair the print agent service; the alert goes with the next job of the queue that reaches it");
   }
   if (!printer.stateMessage.empty()) line.Seen("message: " + Quoted(printer.stateMessage));
 }
 
-Check::Finding OfQueue(http_t* connection, const Printer& printer, Check::Progress& progress) {
+// What the strict queues' lines need of the server, read for the first of them.
+class StrictServer {
+ public:
+  explicit StrictServer(http_t* connection) : connection_(connection) {}
+  const StrictQueue::Server& Get(Check::Progress& progress, const std::string& name) {
+    if (!server_) {
+      progress.Waiting(name, "the scheduler to answer the request to list its jobs");
+      server_ = StrictQueue::Read(connection_);
+    }
+    return *server_;
+  }
+
+ private:
+  http_t* connection_;
+  std::optional<StrictQueue::Server> server_;
+};
+
+Check::Finding OfQueue(http_t* connection, const Printer& printer, StrictServer& strict, Check::Progress& progress) {
   const std::string name = "queue " + Quoted(printer.name);
   progress.Waiting(name, "the scheduler to send the PPD of " + Quoted(printer.name));
   Line line;
   line.Seen(Quoted(printer.deviceUri));
-  TellDriver(QueuePpd::Of(connection, printer.name), printer.name, line);
-  TellState(printer, line);
+  const QueuePpd::Fetched fetched = QueuePpd::Of(connection, printer.name);
+  const bool isStrict = fetched.outcome == QueuePpd::Fetched::Outcome::Ppd && QueueAccounting::IsStrict(fetched.ppd);
+  TellDriver(fetched, printer.name, line);
+  TellState(printer, isStrict, line);
+  if (isStrict) StrictQueue::Tell(strict.Get(progress, name), printer.name, line);
   return line.Finding(name);
 }
 
@@ -126,9 +169,10 @@ void Run(http_t* connection, Check::Progress& progress) {
     return;
   }
   bool any = false;
+  StrictServer strict(connection);
   for (const Printer& printer : printers) {
     if (!Text::Contains(printer.deviceUri, Constants::zrkBackendUrl)) continue;
-    progress.Found(OfQueue(connection, printer, progress));
+    progress.Found(OfQueue(connection, printer, strict, progress));
     any = true;
   }
   if (!any) progress.Found(NoQueue(progress));

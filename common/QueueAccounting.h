@@ -41,3 +41,14 @@ inline std::time_t StopMarginSeconds(std::time_t limitSeconds) {
 }
 
 }  // namespace AgentUnix::QueueAccounting
+
+namespace AgentUnix::Constants {
+
+// Parts of the strict queue's lines that become a job's status, by which zrk-print-agent-check
+// tells a job that waits for the service, and one that stopped after waiting, from the others.
+// zrk-filter(8) quotes the whole lines, and the tests hold the filter's lines to these.
+inline const char* waitsSinceMark = " waits since ";
+inline const char* waitsForServiceMark = " for the print agent service, asked again every ";
+inline const char* stoppedAfterWaitingMark = " stops unprinted after waiting ";
+
+}  // namespace AgentUnix::Constants

@@ -26,7 +26,8 @@ std::string LocalTimeStamp() {
 
 ServiceWait::ServiceWait(const JobInvocation& job, JobTimeLimit::Limit limit) : limit_(std::move(limit)) {
   if (limit_.seconds > 0) {
-    stopAt_ = job.invokedAt + std::chrono::seconds(limit_.seconds) - std::chrono::seconds(QueueAccounting::StopMarginSeconds(limit_.seconds));
+    stopAt_ = job.invokedAt + std::chrono::seconds(limit_.seconds) -
+              std::chrono::seconds(QueueAccounting::StopMarginSeconds(limit_.seconds));
   }
 }
 

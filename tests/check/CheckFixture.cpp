@@ -28,7 +28,7 @@ const std::vector<std::string> healthyLines = {
     std::string("OK zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs to ") +
         "root, mode 0755, in a folder of root, mode 0755",
     std::string("OK queue Office: zrk://office, its PPD takes the PDF of CUPS PDF processing through zrk-filter, ") +
-        "accepts jobs, enabled, alerts: none",
+        "open accounting, accepts jobs, enabled, alerts: none",
     std::string("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} ({test-program}) of ") +
         "user root, which decides every job",
     "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds no backup",

@@ -58,7 +58,7 @@ TEST_F(CheckRun, JsonTellsTheSameFindings) {
       "{\"name\":\"zrk-notifier\",\"status\":\"OK\",\"found\":\"{serverbin}/notifier/zrk-notifier (a link to "
       "{programs}/zrk-notifier) belongs to root, mode 0755, in a folder of root, mode 0755\",\"what_to_do\":\"\"},\n"
       "{\"name\":\"queue Office\",\"status\":\"OK\",\"found\":\"zrk://office, its PPD takes the PDF of CUPS PDF "
-      "processing through zrk-filter, accepts jobs, enabled, alerts: none\",\"what_to_do\":\"\"},\n"
+      "processing through zrk-filter, open accounting, accepts jobs, enabled, alerts: none\",\"what_to_do\":\"\"},\n"
       "{\"name\":\"service\",\"status\":\"OK\",\"found\":\"127.0.0.1:56564 takes connections, held by process "
       "{test-pid} ({test-program}) of user root, which decides every job\",\"what_to_do\":\"\"},\n"
       "{\"name\":\"spool\",\"status\":\"OK\",\"found\":\"/var/spool/cups/tmp belongs to {spool}, and holds no "

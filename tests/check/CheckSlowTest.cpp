@@ -1,17 +1,24 @@
 // zrk-print-agent-check against a scheduler that answers its first request and then sends every
 // answer a byte at a time, so each single wait stays short: the checks that ask it run out of the
 // check's default time, 45 s, and say so, as text and as JSON, while the others' lines print.
-// Each case waits out the whole time: label "slow".
+// And the jobs of a strict queue that stopped after waiting as long as MaxJobTime allows, printed
+// by the command the check names. Each case waits out real times of a dozen seconds or more:
+// label "slow".
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "AgentStandIn.h"
 #include "CheckFixture.h"
 #include "CupsScheduler.h"
+#include "Files.h"
+#include "PrintServer.h"
 #include "RawService.h"
+#include "SamplePdf.h"
 
 namespace {
 
@@ -61,6 +68,45 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsJson) {
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_GE(took, 44.0);
   EXPECT_LT(took, 45.0);
+}
+
+// MaxJobTime 8 s and the service down: two jobs of a strict queue stop in turn, each after waiting
+// as long as it may. Once the service is back, the one command the check names prints them both.
+class StrictJobsCheck : public CheckTest {
+ protected:
+  void SetUp() override { MakeServer("debug", 1); }
+};
+
+TEST_F(StrictJobsCheck, JobsStoppedAfterWaitingPrintByTheCommandTheCheckNames) {
+  WriteFile("/etc/cups/cupsd.conf", ReadFile("/etc/cups/cupsd.conf") + "MaxJobTime 8\n", 0644);
+  Server().scheduler.Restart();
+  ASSERT_EQ(CupsScheduler::Client({"lpadmin", "-p", "Office", "-P", PrintServer::StrictPpd()}).exitStatus, 0);
+  Server().agent.Stop();
+  const std::string pdf = ScratchFolder() + "/report.pdf";
+  WriteFile(pdf, SamplePdf("stopped, then restarted"));
+  const int first = Server().Print("Office", pdf);
+  const int second = Server().Print("Office", pdf);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(first), "processing-stopped");
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(second), "processing-stopped");
+  AgentStandIn service;
+  service.SetAnswer(billingExistsApi, Answer::Status(404));
+  service.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
+
+  const ProcessResult result = RunCheck();
+  std::smatch command;
+  ASSERT_TRUE(std::regex_search(result.output, command,
+                                std::regex("restart them as root: (for job in [0-9 ]+; do lp "
+                                           "-i \\$job -H restart; done)")))
+      << result.output;
+  EXPECT_EQ(command[1].str(),
+            "for job in " + std::to_string(first) + " " + std::to_string(second) + "; do lp -i $job -H restart; done");
+  EXPECT_EQ(CupsScheduler::Client({"bash", "-c", command[1].str()}).exitStatus, 0);
+
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(first, std::chrono::seconds(30)), "completed");
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(second, std::chrono::seconds(30)), "completed");
+  EXPECT_TRUE(Server().Printed(first).has_value());
+  EXPECT_TRUE(Server().Printed(second).has_value());
+  EXPECT_EQ(service.RequestsTo(cupsJobApi).size(), 2u);
 }
 
 }  // namespace

@@ -133,6 +133,58 @@ void SubscribeForJobEventsOnly(CheckTest&) {
 }
 void GiveTheOlderPpd(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", OlderPpd()}); }
 void GiveTheRawJobsModel(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PrintServer::RawJobsPpd()}); }
+void GiveTheStrictModel(CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PrintServer::StrictPpd()}); }
+
+// The strict accounting model without its line that sends raw jobs through zrk-filter.
+void GiveAStrictPpdWithoutTheRawLine(CheckTest&) {
+  std::string ppd = ReadFile(PrintServer::StrictPpd());
+  const std::string rawLine = "*cupsFilter2: \"application/vnd.cups-raw application/vnd.cups-zrk -1 zrk-filter\"\n";
+  ppd.erase(ppd.find(rawLine), rawLine.size());
+  const std::string path = ScratchFolder() + "/strict-without-raw.ppd";
+  WriteFile(path, ppd);
+  Client({"lpadmin", "-p", "Office", "-P", path});
+}
+
+// MaxJobTime set as an administrator sets it: in cupsd.conf, then the scheduler restarted.
+void SetMaxJobTime(CheckTest& test, int seconds) {
+  WriteFile("/etc/cups/cupsd.conf", ReadFile("/etc/cups/cupsd.conf") + "MaxJobTime " + std::to_string(seconds) + "\n",
+            0644);
+  test.Server().scheduler.Restart();
+}
+
+// A strict queue's job while the service is down, and one more behind it: the first waits, its
+// status saying since when.
+void LeaveAStrictJobWaiting(CheckTest& test) {
+  GiveTheStrictModel(test);
+  test.Server().agent.Stop();
+  const std::string pdf = ScratchFolder() + "/report.pdf";
+  WriteFile(pdf, SamplePdf("waits"));
+  const int job = test.Server().Print("Office", pdf);
+  test.Server().Print("Office", pdf);
+  const std::string mark = " waits since ";
+  std::string status;
+  for (int tries = 0; tries < 200 && status.find(mark) == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    status = CupsScheduler::JobPrinterStateMessage(job);
+  }
+  ASSERT_NE(status.find(mark), std::string::npos) << status;
+  const auto since = status.find(mark) + mark.size();
+  test.Set("job", std::to_string(job));
+  test.Set("since", status.substr(since, status.find(" for the print agent service", since) - since));
+}
+
+// A strict queue's job that waited as long as MaxJobTime 8 s lets it, and stopped.
+void LeaveAStrictJobStoppedAfterWaiting(CheckTest& test) {
+  SetMaxJobTime(test, 8);
+  GiveTheStrictModel(test);
+  test.Server().agent.Stop();
+  const std::string pdf = ScratchFolder() + "/report.pdf";
+  WriteFile(pdf, SamplePdf("stopped"));
+  const int job = test.Server().Print("Office", pdf);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "processing-stopped");
+  test.Set("job", std::to_string(job));
+}
+
 void DisableWithAMessage(CheckTest&) { Client({"cupsdisable", "-r", "the toner's out", "Office"}); }
 void RejectJobs(CheckTest&) { Client({"cupsreject", "Office"}); }
 void DeleteTheQueue(CheckTest&) { Client({"lpadmin", "-x", "Office"}); }
@@ -327,20 +379,91 @@ INSTANTIATE_TEST_SUITE_P(
               GiveTheRawJobsModel,
               "zrk-print-agent-check OK: all 8 checks OK",
               {std::string("OK queue Office: zrk://office, ") + currentDriver +
-               ", raw jobs too, accepts jobs, enabled, alerts: none"},
+               ", raw jobs too, open accounting, accepts jobs, enabled, alerts: none"},
               0},
+        State{"QueueOfTheStrictModel",
+              GiveTheStrictModel,
+              "zrk-print-agent-check OK: all 8 checks OK",
+              {std::string("OK queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none"},
+              0},
+        State{"StrictQueueWhoseRawJobsGoAroundTheFilter",
+              GiveAStrictPpdWithoutTheRawLine,
+              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+               ", strict accounting, but its raw jobs go around zrk-filter and print unreported, accepts jobs, "
+               "enabled, alerts: none; give it the current driver, as root: lpadmin -p Office -m "
+               "lsb/usr/zrk-print-agent/zrk-print-agent-strict.ppd"},
+              1},
+        State{"StrictQueueWhoseJobWaitsForTheService",
+              LeaveAStrictJobWaiting,
+              "zrk-print-agent-check WARNING: 2 WARNING (queue Office, service), 6 OK",
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+                   ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
+                   "so a job of it could not reach the print agent service, message: \"Job {job} on Office waits for "
+                   "the print agent service, which cannot be asked; it prints once the service decides\", job {job} "
+                   "waits for the print agent service since \"{since}\", 1 job waits behind it; start or repair the "
+                   "print agent service; the alert goes with the next job of the queue that reaches it; the jobs go on "
+                   "by themselves once the service answers",
+               serviceDown},
+              1},
+        State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
+              LeaveAStrictJobStoppedAfterWaiting,
+              "zrk-print-agent-check CRITICAL: 1 CRITICAL (queue Office), 1 WARNING (service), 6 OK",
+              {std::string("CRITICAL queue Office: zrk://office, ") + currentDriver +
+                   ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
+                   "so a job of it could not reach the print agent service, message: \"Job {job} on Office stops "
+                   "unprinted after waiting 5 s for the print agent service, before the scheduler cancels it "
+                   "(MaxJobTime 8 of /etc/cups/cupsd.conf); restart it once the service answers: lp -i {job} -H "
+                   "restart; the service could not be asked: the print agent service at 127.0.0.1:56564 refused the "
+                   "connection\", job {job} "
+                   "stopped unprinted after waiting for the print agent service as long as MaxJobTime allows, "
+                   "\"MaxJobTime 8 of /etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent "
+                   "service may take to decide it, so such a job stops unprinted; start or repair the print agent "
+                   "service; the alert goes with the next job of the queue that reaches it; once the service answers, "
+                   "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, as root: cupsctl "
+                   "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp",
+               serviceDown},
+              2},
+        State{"StrictQueueOnAServerWhoseMaxJobTimeIsTooShort",
+              [](CheckTest& test) {
+                SetMaxJobTime(test, 600);
+                GiveTheStrictModel(test);
+              },
+              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, \"MaxJobTime 600 of "
+               "/etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent service may take to decide "
+               "it, so such a job stops unprinted; allow at least 1290 s, or no limit, as root: cupsctl "
+               "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp"},
+              1},
+        State{"StrictQueueWhoseFiltersCannotReadCupsdConf",
+              [](CheckTest& test) {
+                GiveTheStrictModel(test);
+                ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0600), 0);
+              },
+              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, the filters, which run as lp, "
+               "cannot read /etc/cups/cupsd.conf, so a job of it waits as long as the default MaxJobTime of CUPS "
+               "(10800 s) allows; let the filters read it, as root: chgrp lp /etc/cups/cupsd.conf && chmod g+r "
+               "/etc/cups/cupsd.conf"},
+              1,
+              1,
+              "debug",
+              true},
         State{"DisabledQueueWithAMessage",
               DisableWithAMessage,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-               ", accepts jobs, disabled, alerts: paused, message: \"the toner\u2019s out\"; as root: cupsenable "
+               ", open accounting, accepts jobs, disabled, alerts: paused, message: \"the toner\u2019s out\"; as root: cupsenable "
                "Office"},
               1},
         State{"QueueThatRejectsJobs",
               RejectJobs,
               "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-               ", rejects jobs, enabled, alerts: none, message: \"Rejecting Jobs\"; as root: cupsaccept Office"},
+               ", open accounting, rejects jobs, enabled, alerts: none, message: \"Rejecting Jobs\"; as root: cupsaccept Office"},
               1},
         // The weightiest flaw decides the queue's line, whichever comes last.
         State{"DisabledQueueWithAPpdLargerThanAnyDriversPpd",
@@ -378,16 +501,16 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "zrk-print-agent-check OK: all 9 checks OK",
               {std::string("OK queue Relayed: relay://host/zrk://office, ") + currentDriver +
-               ", accepts jobs, enabled, alerts: none"},
+               ", open accounting, accepts jobs, enabled, alerts: none"},
               0},
         // Names and messages from outside are quoted, as valid UTF-8, and the first line holds no "|".
         State{"QueuesWhoseNamesAndMessagesHoldWhatALineMayNot",
               NameQueuesAwkwardly,
               "zrk-print-agent-check WARNING: 1 WARNING (queue \"Q\u00a62\"), 9 OK",
               {std::string("WARNING queue \"Q|2\": zrk://q, ") + currentDriver +
-                   ", accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: cupsenable Q\\|2",
+                   ", open accounting, accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: cupsenable Q\\|2",
                std::string("OK queue \"R\\u009b2J\": zrk://r, ") + currentDriver +
-                   ", accepts jobs, enabled, alerts: none"},
+                   ", open accounting, accepts jobs, enabled, alerts: none"},
               1},
         State{"NoZrkQueue",
               DeleteTheQueue,
@@ -453,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
               PrintWithoutService,
               "zrk-print-agent-check WARNING: 2 WARNING (queue Office, service), 6 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-                   ", accepts jobs, enabled, alerts: zrk-service-unreachable-warning, so a job of it could not reach "
+                   ", open accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, so a job of it could not reach "
                    "the print agent service and printed unreported; start or repair the print agent service; the "
                    "alert goes with the next job of the queue that reaches it",
                serviceDown},

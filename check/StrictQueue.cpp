@@ -1,0 +1,151 @@
+#include "check/StrictQueue.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "check/CupsConfig.h"
+#include "check/OutsideText.h"
+#include "common/Constants.h"
+#include "common/QueueAccounting.h"
+#include "scheduler/SchedulerConstants.h"
+#include "scheduler/SchedulerRequests.h"
+
+namespace AgentUnix::StrictQueue {
+namespace {
+
+using SchedulerAnswers::Job;
+
+bool OfQueue(const Job& job, const std::string& queue) {
+  const std::string tail = "/printers/" + queue;
+  return job.printerUri.size() >= tail.size() &&
+         job.printerUri.compare(job.printerUri.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The filter's own line, which CUPS keeps as the job's status.
+bool Waits(const Job& job) {
+  return job.state == IPP_JSTATE_PROCESSING && Has(job.stateMessage, Constants::waitsSinceMark) &&
+         Has(job.stateMessage, Constants::waitsForServiceMark);
+}
+bool StoppedAfterWaiting(const Job& job) {
+  return job.state == IPP_JSTATE_STOPPED && Has(job.stateMessage, Constants::stoppedAfterWaitingMark);
+}
+
+// "2026-12-21 15:02:11 +0000", as the waiting job's status says it.
+std::string WaitingSince(const Job& job) {
+  const std::string& message = job.stateMessage;
+  const auto start = message.find(Constants::waitsSinceMark) + std::strlen(Constants::waitsSinceMark);
+  return message.substr(start, message.find(Constants::waitsForServiceMark, start) - start);
+}
+
+std::string RestartCommand(const std::vector<int>& jobs) {
+  if (jobs.size() == 1) return "lp -i " + std::to_string(jobs.front()) + " -H restart";
+  std::string ids;
+  for (const int id : jobs) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+  return "for job in " + ids + "; do lp -i $job -H restart; done";
+}
+
+std::string JobList(const std::vector<int>& jobs) {
+  std::string list = jobs.size() == 1 ? "job " : "jobs ";
+  for (std::size_t at = 0; at < jobs.size(); ++at) list += (at == 0 ? "" : ", ") + std::to_string(jobs[at]);
+  return list;
+}
+
+void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+  std::size_t behind = 0;
+  const Job* waiting = nullptr;
+  for (const Job& job : jobs) {
+    if (!OfQueue(job, queue)) continue;
+    if (Waits(job)) waiting = &job;
+    if (job.state == IPP_JSTATE_PENDING) ++behind;
+  }
+  if (waiting == nullptr) return;
+  std::string part = "job " + std::to_string(waiting->id) + " waits for the print agent service since " +
+                     OutsideText::Quoted(WaitingSince(*waiting));
+  if (behind > 0) part += ", " + std::to_string(behind) + (behind == 1 ? " job waits" : " jobs wait") + " behind it";
+  line.Flaw(part, "the jobs go on by themselves once the service answers");
+}
+
+void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+  std::vector<int> stopped;
+  for (const Job& job : jobs) {
+    if (OfQueue(job, queue) && StoppedAfterWaiting(job)) stopped.push_back(job.id);
+  }
+  if (stopped.empty()) return;
+  line.Flaw(JobList(stopped) +
+                " stopped unprinted after waiting for the print agent service as long as MaxJobTime "
+                "allows",
+            "once the service answers, restart " + std::string(stopped.size() == 1 ? "it" : "them") +
+                " as root: " + RestartCommand(stopped),
+            Check::Status::Critical);
+}
+
+// The longest a job may wait while the service decides it (the job report's deadline), and what
+// MaxJobTime must leave of itself for that once the job stops short of it.
+constexpr std::time_t neededSeconds = Constants::cupsJobDeadlineSeconds + Constants::jobTimeMarginSeconds;
+
+void TellLimit(const Server& server, QueueLine::Line& line) {
+  const std::time_t limit = server.limit.seconds;
+  if (limit > 0 && limit - QueueAccounting::StopMarginSeconds(limit) < Constants::cupsJobDeadlineSeconds) {
+    line.Flaw(OutsideText::Quoted(server.limit.whence) + " leaves a job less than the " +
+                  std::to_string(Constants::cupsJobDeadlineSeconds) +
+                  " s the print agent service may take to decide it, so such a job stops unprinted",
+              "allow at least " + std::to_string(neededSeconds) +
+                  " s, or no limit, as root: cupsctl MaxJobTime=0, which restarts CUPS and so deletes the backups "
+                  "in /var/spool/cups/tmp");
+  }
+  if (!server.limitUnreadByFilters.empty()) {
+    line.Flaw(server.limitUnreadByFilters + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +
+                  std::to_string(Constants::cupsDefaultMaxJobTimeSeconds) + " s) allows",
+              std::string("let the filters read it, as root: chgrp lp ") + Constants::cupsdConfPath + " && chmod g+r " +
+                  Constants::cupsdConfPath);
+  }
+}
+
+// The user and group the scheduler runs filters as (User and Group of cups-files.conf, lp by
+// default), and whether they may read the file.
+std::string UnreadByFilters(const std::string& path) {
+  struct stat status = {};
+  if (stat(path.c_str(), &status) != 0) return {};  // missing: the filter takes the default, as CUPS does
+  const std::string userName = CupsConfig::Read(Constants::cupsFilesConfPath, "User").value.value_or("lp");
+  const std::string groupName = CupsConfig::Read(Constants::cupsFilesConfPath, "Group").value.value_or("lp");
+  const passwd* user = getpwnam(userName.c_str());
+  const group* filters = getgrnam(groupName.c_str());
+  if (user == nullptr || filters == nullptr) return {};  // nobody to tell of
+  const bool readable = (status.st_mode & S_IROTH) != 0 ||
+                        (status.st_uid == user->pw_uid && (status.st_mode & S_IRUSR)) ||
+                        (status.st_gid == filters->gr_gid && (status.st_mode & S_IRGRP));
+  if (readable) return {};
+  return "the filters, which run as " + OutsideText::Quoted(userName) + ", cannot read " + path;
+}
+
+}  // namespace
+
+Server Read(http_t* connection) {
+  Server server;
+  try {
+    server.jobs = SchedulerRequests::JobsNotEnded(connection);
+  } catch (const SchedulerRequests::RequestFailed& failure) {
+    server.jobsUnlisted = failure.Request() + ": " + failure.Cause();
+  }
+  server.limit = JobTimeLimit::Read();
+  server.limitUnreadByFilters = UnreadByFilters(Constants::cupsdConfPath);
+  return server;
+}
+
+void Tell(const Server& server, const std::string& queue, QueueLine::Line& line) {
+  if (!server.jobsUnlisted.empty()) {
+    line.Flaw("its jobs cannot be listed: " + OutsideText::Quoted(server.jobsUnlisted), "check again",
+              Check::Status::Unknown);
+  }
+  TellWaiting(server.jobs, queue, line);
+  TellStopped(server.jobs, queue, line);
+  TellLimit(server, line);
+}
+
+}  // namespace AgentUnix::StrictQueue

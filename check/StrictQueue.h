@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cups/http.h>
+
+#include <string>
+#include <vector>
+
+#include "check/QueueLine.h"
+#include "scheduler/JobTimeLimit.h"
+#include "scheduler/SchedulerAnswers.h"
+
+// The parts of a strict queue's line (QueuesCheck.h): the job that waits for the print agent
+// service and since when, with the jobs behind it; the jobs that stopped unprinted after waiting
+// as long as the scheduler lets a job be processing, with the one command that restarts them; and
+// the server's set-up where it defeats the queue: a MaxJobTime too short for a job to wait while
+// the service decides, a cupsd.conf that the filter's user cannot read.
+namespace AgentUnix::StrictQueue {
+
+// What every strict queue's line needs of the server, read once for all of them.
+struct Server {
+  std::vector<SchedulerAnswers::Job> jobs;  // every job that has not ended
+  std::string jobsUnlisted;                 // why the jobs could not be listed; empty when they were
+  JobTimeLimit::Limit limit;
+  // Why the user the scheduler runs filters as cannot read cupsd.conf; empty when it can.
+  std::string limitUnreadByFilters;
+};
+
+Server Read(http_t* connection);
+
+void Tell(const Server& server, const std::string& queue, QueueLine::Line& line);
+
+}  // namespace AgentUnix::StrictQueue
