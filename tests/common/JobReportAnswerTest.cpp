@@ -47,9 +47,9 @@ struct ReadingCase : ZrkTest::Row {
   std::string complaint;  // the reader's, for an answer that cannot be read
 };
 
-class AnswerReading : public testing::TestWithParam<ReadingCase> {};
+class ReportAnswerReading : public testing::TestWithParam<ReadingCase> {};
 
-TEST_P(AnswerReading, DecidesOrSaysWhyItCannot) {
+TEST_P(ReportAnswerReading, DecidesOrSaysWhyItCannot) {
   const ReadingCase& row = GetParam();
   testing::internal::CaptureStderr();
   const JobReportAnswer answer = AgentUnix::IPC::ReadJobReportAnswer(row.status, row.body);
@@ -64,7 +64,7 @@ TEST_P(AnswerReading, DecidesOrSaysWhyItCannot) {
   EXPECT_THAT(Lines(log), LinesAre(Lines(expected.Text())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AnswerReading,
+INSTANTIATE_TEST_SUITE_P(Answers, ReportAnswerReading,
                          testing::Values(ReadingCase{"GoOn", 200, R"({"Cancel":false})", Decision::GoOn, ""},
                                          ReadingCase{"HoldBack", 200, R"({"Cancel":true})", Decision::HoldBack, ""},
                                          ReadingCase{"OtherStatusWhateverTheBody", 404, R"({"Cancel":false})",
