@@ -34,6 +34,12 @@ std::string ReportLine(const std::string& path, pid_t pid) { return DebugLine(pi
 
 double Seconds(std::chrono::seconds time) { return static_cast<double>(time.count()); }
 
+// The run, of seconds, took the exchange's deadline, and not much more.
+void ExpectTheDeadlineTaken(double took) {
+  EXPECT_GE(took, Seconds(serviceDeadline) - 0.5);
+  EXPECT_LT(took, Seconds(serviceDeadline) + 15.0);
+}
+
 // A run of the notifier for the events, and how long it took, in seconds.
 std::pair<ProcessResult, double> TimedRun(const std::string& events) {
   ProcessSpec spec = NotifierSpec();
@@ -97,8 +103,7 @@ TEST(NotifierDeadline, DrippingAnswerIsGivenUpAtTheDeadlineAndTheNextEventIsRepo
                 .ReadingEnded()
                 .Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
-  EXPECT_GE(took, Seconds(serviceDeadline) - 0.5);
-  EXPECT_LT(took, Seconds(serviceDeadline) + 15.0);
+  ExpectTheDeadlineTaken(took);
 }
 
 // A port that takes no connection holds the event no longer than the exchange's deadline, before
@@ -116,8 +121,7 @@ TEST(NotifierDeadline, ConnectionNeverAcceptedIsGivenUpAtTheDeadline) {
                 .NotPassedOn("printer-added", "did not accept the connection within " + SecondsText(serviceDeadline))
                 .ReadingEnded()
                 .Text());
-  EXPECT_GE(took, Seconds(serviceDeadline) - 0.5);
-  EXPECT_LT(took, Seconds(serviceDeadline) + 15.0);
+  ExpectTheDeadlineTaken(took);
 }
 
 }  // namespace
