@@ -39,12 +39,12 @@ std::string Trimmed(const std::string& text) {
 bool IsDecimal(const std::string& text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit); }
 
 // The decimal number without its leading zeros, so that equal values compare equal.
-std::string Significant(const std::string& digits) {
+std::string WithoutLeadingZeros(const std::string& digits) {
   const std::size_t first = digits.find_first_not_of('0');
   return first == std::string::npos ? "0" : digits.substr(first);
 }
 
-std::uint64_t ValueOf(const std::string& digits) {
+std::uint64_t DecimalValue(const std::string& digits) {
   constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t value = 0;
   for (const char digit : digits) {
@@ -62,14 +62,14 @@ BodyFraming LengthFraming(const std::vector<std::string>& values) {
     framing.fault = AnswerFault::LengthNotANumber;
     return framing;
   }
-  const std::string first = Significant(values.front());
+  const std::string first = WithoutLeadingZeros(values.front());
   for (const std::string& value : values) {
-    if (Significant(value) != first) {
+    if (WithoutLeadingZeros(value) != first) {
       framing.fault = AnswerFault::LengthsDiffer;
       return framing;
     }
   }
-  return {BodyFraming::Kind::Length, ValueOf(first), AnswerFault::None};
+  return {BodyFraming::Kind::Length, DecimalValue(first), AnswerFault::None};
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ bool HeaderFields::Has(const char* name) const {
   return false;
 }
 
-std::vector<std::string> HeaderFields::ListOf(const char* name) const {
+std::vector<std::string> HeaderFields::CommaSeparatedValues(const char* name) const {
   std::vector<std::string> list;
   for (const Field& field : fields_) {
     if (!SameIgnoringCase(field.name, name)) continue;
@@ -130,11 +130,11 @@ std::vector<std::string> HeaderFields::ListOf(const char* name) const {
 BodyFraming HeaderFields::FramingFor(const std::string& status) const {
   if (status == "204" || status == "304") return {BodyFraming::Kind::Empty, 0, AnswerFault::None};
   if (Has("Transfer-Encoding")) {
-    const std::vector<std::string> codings = ListOf("Transfer-Encoding");
+    const std::vector<std::string> codings = CommaSeparatedValues("Transfer-Encoding");
     const bool chunked = !codings.empty() && SameIgnoringCase(codings.back(), "chunked");
     return {chunked ? BodyFraming::Kind::Chunked : BodyFraming::Kind::UntilClose, 0, AnswerFault::None};
   }
-  if (Has("Content-Length")) return LengthFraming(ListOf("Content-Length"));
+  if (Has("Content-Length")) return LengthFraming(CommaSeparatedValues("Content-Length"));
   return {BodyFraming::Kind::UntilClose, 0, AnswerFault::None};
 }
 

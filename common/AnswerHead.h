@@ -51,7 +51,7 @@ class HeaderFields {
   };
   bool Has(const char* name) const;
   // The values of every field of the name, in order, each split at its commas and trimmed.
-  std::vector<std::string> ListOf(const char* name) const;
+  std::vector<std::string> CommaSeparatedValues(const char* name) const;
 
   std::vector<Field> fields_;
 };

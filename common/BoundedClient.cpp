@@ -20,7 +20,7 @@ bool BoundedClient::process_socket(const Socket& socket, std::function<bool(http
                        timeval{write_timeout_sec_, static_cast<suseconds_t>(write_timeout_usec_)}, deadline_, part_);
   const bool done = callback(stream);
   fault_ = stream.Fault();
-  seen_ = stream.Seen();
+  trace_ = stream.Trace();
   return done;
 }
 

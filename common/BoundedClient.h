@@ -25,7 +25,7 @@ class BoundedClient final : public httplib::ClientImpl {
   // Why the last answer cannot be read (a bound it broke, a fault of its head), or None.
   AnswerFault Fault() const { return fault_; }
   // How reading and writing the last exchange ended.
-  const ReadingSeen& Seen() const { return seen_; }
+  const ConnectionTrace& Trace() const { return trace_; }
 
  private:
   // The library's own hook, private and virtual in httplib::ClientImpl, through which every
@@ -38,7 +38,7 @@ class BoundedClient final : public httplib::ClientImpl {
   std::chrono::steady_clock::time_point deadline_;
   AnswerReader::Part part_;
   AnswerFault fault_ = AnswerFault::None;
-  ReadingSeen seen_;
+  ConnectionTrace trace_;
 };
 
 }  // namespace AgentUnix::IPC

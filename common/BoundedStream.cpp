@@ -43,7 +43,7 @@ void AddressText(const sockaddr_storage& address, std::string& ip, int& port) {
 }  // namespace
 
 // A signal does not end the wait early; the deadline does, whatever the timeout.
-bool BoundedStream::WaitFor(short events, timeval timeout, ReadingSeen::End& ended) const {
+bool BoundedStream::WaitFor(short events, timeval timeout, ConnectionTrace::End& ended) const {
   const Clock::time_point timedOut = Clock::now() + Milliseconds(timeout);
   const Clock::time_point end = std::min(timedOut, deadline_);
   pollfd ready{socket_, events, 0};
@@ -55,22 +55,22 @@ bool BoundedStream::WaitFor(short events, timeval timeout, ReadingSeen::End& end
   if (count > 0) {
     return true;
   }
-  ended = deadline_ <= timedOut ? ReadingSeen::End::DeadlinePassed : ReadingSeen::End::TimedOut;
+  ended = deadline_ <= timedOut ? ConnectionTrace::End::DeadlinePassed : ConnectionTrace::End::TimedOut;
   return false;
 }
 
 bool BoundedStream::is_readable() const {
-  ReadingSeen::End ignored = ReadingSeen::End::None;
+  ConnectionTrace::End ignored = ConnectionTrace::End::None;
   return answer_ != Answer::Unread || WaitFor(POLLIN, readTimeout_, ignored);
 }
 
 bool BoundedStream::is_writable() const {
-  ReadingSeen::End ignored = ReadingSeen::End::None;
+  ConnectionTrace::End ignored = ConnectionTrace::End::None;
   return WaitFor(POLLOUT, writeTimeout_, ignored);
 }
 
 ssize_t BoundedStream::Receive(char* block, std::size_t size) {
-  if (!WaitFor(POLLIN, readTimeout_, seen_.end)) {
+  if (!WaitFor(POLLIN, readTimeout_, trace_.end)) {
     return -1;
   }
   ssize_t count = 0;
@@ -78,16 +78,16 @@ ssize_t BoundedStream::Receive(char* block, std::size_t size) {
     count = recv(socket_, block, size, 0);
   } while (count < 0 && errno == EINTR);
   if (count == 0) {
-    seen_.end = ReadingSeen::End::Closed;
+    trace_.end = ConnectionTrace::End::Closed;
   } else if (count < 0) {
-    seen_.end = ReadingSeen::End::Failed;
-    seen_.error = errno;
+    trace_.end = ConnectionTrace::End::Failed;
+    trace_.error = errno;
   }
   const std::size_t received = count > 0 ? static_cast<std::size_t>(count) : 0;
-  if (seen_.start.size() < startKept) {
-    seen_.start.append(block, std::min(received, startKept - seen_.start.size()));
+  if (trace_.start.size() < startKept) {
+    trace_.start.append(block, std::min(received, startKept - trace_.start.size()));
   }
-  seen_.bytes += received;
+  trace_.bytes += received;
   return count;
 }
 
@@ -123,7 +123,7 @@ ssize_t BoundedStream::read(char* ptr, size_t size) {
 }
 
 ssize_t BoundedStream::write(const char* ptr, size_t size) {
-  if (!WaitFor(POLLOUT, writeTimeout_, seen_.end)) {
+  if (!WaitFor(POLLOUT, writeTimeout_, trace_.end)) {
     return -1;
   }
   ssize_t count = 0;
@@ -131,8 +131,8 @@ ssize_t BoundedStream::write(const char* ptr, size_t size) {
     count = send(socket_, ptr, size, MSG_NOSIGNAL);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
-    seen_.end = ReadingSeen::End::Failed;
-    seen_.error = errno;
+    trace_.end = ConnectionTrace::End::Failed;
+    trace_.error = errno;
   }
   return count;
 }

@@ -35,7 +35,7 @@ class BoundedStream final : public httplib::Stream {
   // Why the answer that came cannot be read (a bound it broke, a fault of its head), or None.
   AnswerFault Fault() const { return reader_.Fault(); }
   // How reading and writing ended, for telling why no answer came.
-  const ReadingSeen& Seen() const { return seen_; }
+  const ConnectionTrace& Trace() const { return trace_; }
 
  private:
   // Takes the answer from the connection until the reader has it or gives up: whether it has it.
@@ -45,7 +45,7 @@ class BoundedStream final : public httplib::Stream {
   ssize_t Receive(char* block, std::size_t size);
   // Whether the socket is ready for the events within the timeout and before the deadline; when
   // it is not, why the wait ended.
-  bool WaitFor(short events, timeval timeout, ReadingSeen::End& ended) const;
+  bool WaitFor(short events, timeval timeout, ConnectionTrace::End& ended) const;
 
   enum class Answer { Unread, Read, Failed };
 
@@ -57,7 +57,7 @@ class BoundedStream final : public httplib::Stream {
   Answer answer_ = Answer::Unread;
   std::string plain_;       // the answer as the library reads it
   std::size_t handed_ = 0;  // how much of it the library has read
-  ReadingSeen seen_;
+  ConnectionTrace trace_;
 };
 
 }  // namespace AgentUnix::IPC

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -31,18 +32,8 @@ class JobRecordError final : public StandardError, public JobRecordFailure {
 };
 
 // One print job as the agent service sees it. Each field bears the name of its key in the
-// job document. Built by the filter from its command line and the PRINTER variable.
+// job document. The filter builds it from its JobInvocation (filter/JobInvocation.h).
 struct sCupsJob {
-  // Where the fields come from; a null source is a missing one.
-  struct Sources {
-    const char* jobId = nullptr;    // filter argument 1
-    const char* user = nullptr;     // filter argument 2
-    const char* printer = nullptr;  // the PRINTER variable
-    const char* title = nullptr;    // filter argument 3
-    const char* options = nullptr;  // filter argument 5
-    const char* copies = nullptr;   // filter argument 4
-  };
-
   std::string JobId;
   std::string UserName;
   std::string PrinterName;
@@ -56,28 +47,45 @@ struct sCupsJob {
   double PageWidth = 0.0;
   double PageHeight = 0.0;
 
-  // The members are filled in declaration order, so the first bad source is the one reported:
-  // a missing one as std::logic_error, a copies text without digits as std::invalid_argument and
-  // one out of range as std::out_of_range, each a JobRecordFailure too.
-  explicit sCupsJob(const Sources& sources)
-      : JobId(Present(sources.jobId, "filter argument 1 (the job id) is missing")),
-        UserName(Present(sources.user, "filter argument 2 (the user) is missing")),
-        PrinterName(Present(sources.printer, "the PRINTER environment variable is not set")),
-        JobTitle(Present(sources.title, "filter argument 3 (the title) is missing")),
-        AdditionalOptions(Present(sources.options, "filter argument 5 (the options) is missing")),
-        Copies(CopiesNumber(Present(sources.copies, "filter argument 4 (the copies) is missing"))) {}
+  // From the job's texts as they were read from the filter's arguments and environment, in the
+  // order of the members they fill. Of them only the queue can be missing (PRINTER unset), which
+  // fails as a missing source below; the copies text is read as a number, with its failures below.
+  sCupsJob(std::string jobId, std::string user, const std::optional<std::string>& printer, std::string title,
+           std::string options, const std::string& copies)
+      : JobId(std::move(jobId)),
+        UserName(std::move(user)),
+        PrinterName(Present(printer, "the PRINTER environment variable is not set")),
+        JobTitle(std::move(title)),
+        AdditionalOptions(std::move(options)),
+        Copies(CopiesNumber(copies)) {}
 
-  // argv is the filter's argument vector: 1 job id, 2 user, 3 title, 4 copies, 5 options.
+  // The record's interface form: from a filter's argument vector as main received it (1 job id,
+  // 2 user, 3 title, 4 copies, 5 options) and the PRINTER variable. The filter itself reads its
+  // arguments once, in its JobInvocation, and builds its record from there. The sources are read
+  // in the order of the members they fill (a braced list is evaluated in its order), so the first
+  // bad one is the one reported: a missing one (a null entry, PRINTER unset) as std::logic_error, a
+  // copies text without digits as std::invalid_argument and one out of range as std::out_of_range,
+  // each a JobRecordFailure too.
   explicit sCupsJob(char** argv)
-      : sCupsJob(Sources{argv[1], argv[2], std::getenv("PRINTER"), argv[3], argv[5], argv[4]}) {}
+      : sCupsJob{Present(argv[1], "filter argument 1 (the job id) is missing"),
+                 Present(argv[2], "filter argument 2 (the user) is missing"),
+                 Present(std::getenv("PRINTER"), "the PRINTER environment variable is not set"),
+                 Present(argv[3], "filter argument 3 (the title) is missing"),
+                 Present(argv[5], "filter argument 5 (the options) is missing"),
+                 Present(argv[4], "filter argument 4 (the copies) is missing")} {}
 
  private:
   // A missing source fails as constructing a string from a null pointer would.
+  [[noreturn]] static void Missing(const char* missing) {
+    throw JobRecordError<std::logic_error>("basic_string::_M_construct null not valid", missing);
+  }
   static const char* Present(const char* source, const char* missing) {
-    if (source == nullptr) {
-      throw JobRecordError<std::logic_error>("basic_string::_M_construct null not valid", missing);
-    }
+    if (source == nullptr) Missing(missing);
     return source;
+  }
+  static const std::string& Present(const std::optional<std::string>& source, const char* missing) {
+    if (!source) Missing(missing);
+    return *source;
   }
 
   // The leading decimal number of the text, as std::stoi reads it, with its failures.

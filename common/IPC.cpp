@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "common/Constants.h"
-#include "common/JobDecision.h"
 #include "common/Json.h"
 #include "common/Log.h"
 #include "common/QueryComponent.h"
@@ -114,11 +113,7 @@ JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds) {
     case ExchangeResult::Kind::Answered:
       break;
   }
-  const JobDecision decision = ReadJobDecision(result.status, result.body);
-  if (decision.unreadable) {
-    return {JobReportAnswer::Decision::Unreadable, DescribeUnreadableAnswer(*decision.unreadable)};
-  }
-  return {decision.holdBack ? JobReportAnswer::Decision::HoldBack : JobReportAnswer::Decision::GoOn, {}};
+  return ReadJobReportAnswer(result.status, result.body);
 }
 
 bool CupsJob(const sCupsJob& job) { return ReportCupsJob(job).HoldsJobBack(); }

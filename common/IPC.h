@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/CupsJob.h"
+#include "common/JobReportAnswer.h"
 #include "common/ServiceExchange.h"
 
 // The print agent service client. Each call makes one complete HTTP exchange on a connection
@@ -45,22 +46,7 @@ bool BillingExists(const std::string& jobId);
 // The body of the service's status-200 answer within the bounds. Throws ServiceCallError otherwise.
 std::string BackendAction(const std::string& jobId);
 
-// The service's answer to the job report.
-struct JobReportAnswer {
-  enum class Decision {
-    GoOn,        // status 200 with "Cancel" false
-    HoldBack,    // status 200 with "Cancel" true, or any other status
-    Unreadable,  // a status-200 answer without a readable "Cancel", one beyond the bounds, or one whose
-                 // head cannot be read
-    NoAnswer,    // none came
-  };
-  Decision decision = Decision::NoAnswer;
-  std::string failure;  // for Unreadable and NoAnswer: what went wrong, in the administrator's words
-
-  // An answer that cannot be read holds the job back as a hold-back does; only a readable "go on"
-  // and no answer at all let it go on.
-  bool HoldsJobBack() const { return decision == Decision::HoldBack || decision == Decision::Unreadable; }
-};
+// Reports the job: the answer, as the filter decides on it; atMostSeconds as above.
 JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds = 0);
 
 // Reports the job: true when it is to be held back, false when it is to go on.

@@ -14,13 +14,13 @@ namespace {
 constexpr auto refusedAtOnce = std::chrono::seconds(1);
 
 // Whatever came does not begin as an HTTP answer does ("HTTP/1.1 200 OK").
-bool NotHttp(const ReadingSeen& seen) {
+bool NotHttp(const ConnectionTrace& connection) {
   const std::string http = "HTTP/";
-  const std::size_t compared = std::min(seen.start.size(), http.size());
-  return seen.bytes > 0 && seen.start.compare(0, compared, http, 0, compared) != 0;
+  const std::size_t compared = std::min(connection.start.size(), http.size());
+  return connection.bytes > 0 && connection.start.compare(0, compared, http, 0, compared) != 0;
 }
 
-std::string DescribeFailedConnection(const ExchangeSeen& exchange) {
+std::string DescribeFailedConnection(const ExchangeTrace& exchange) {
   if (exchange.took < refusedAtOnce) {
     return "refused the connection";
   }
@@ -29,25 +29,25 @@ std::string DescribeFailedConnection(const ExchangeSeen& exchange) {
 }
 
 // The library gives up with a read error, and the reads tell why.
-std::string DescribeFailedRead(const ExchangeSeen& exchange) {
-  const ReadingSeen& seen = exchange.reading;
-  if (NotHttp(seen)) {
+std::string DescribeFailedRead(const ExchangeTrace& exchange) {
+  const ConnectionTrace& connection = exchange.connection;
+  if (NotHttp(connection)) {
     return "sent an answer that is not HTTP";
   }
-  const bool answering = seen.bytes > 0;
-  switch (seen.end) {
-    case ReadingSeen::End::TimedOut:
+  const bool answering = connection.bytes > 0;
+  switch (connection.end) {
+    case ConnectionTrace::End::TimedOut:
       return answering ? fmt::format("did not finish its answer within {} s", exchange.readTimeoutSeconds)
                        : fmt::format("did not answer within {} s", exchange.readTimeoutSeconds);
-    case ReadingSeen::End::DeadlinePassed:
+    case ConnectionTrace::End::DeadlinePassed:
       return answering ? fmt::format("did not finish its answer within {} s", exchange.deadlineSeconds)
                        : fmt::format("did not answer within {} s", exchange.deadlineSeconds);
-    case ReadingSeen::End::Closed:
+    case ConnectionTrace::End::Closed:
       return answering ? "closed the connection in the middle of its answer"
                        : "closed the connection without answering";
-    case ReadingSeen::End::Failed:
-      return fmt::format("broke off the connection: {}", std::strerror(seen.error));
-    case ReadingSeen::End::None:
+    case ConnectionTrace::End::Failed:
+      return fmt::format("broke off the connection: {}", std::strerror(connection.error));
+    case ConnectionTrace::End::None:
       break;
   }
   // The answer began as HTTP does, and the library could not read the rest of it.
@@ -56,16 +56,17 @@ std::string DescribeFailedRead(const ExchangeSeen& exchange) {
 
 }  // namespace
 
-std::string DescribeNoAnswer(const ExchangeSeen& exchange) {
-  const ReadingSeen& seen = exchange.reading;
+std::string DescribeNoAnswer(const ExchangeTrace& exchange) {
+  const ConnectionTrace& connection = exchange.connection;
   switch (static_cast<httplib::Error>(exchange.libraryError)) {
     case httplib::Error::Connection:
       return DescribeFailedConnection(exchange);
     case httplib::Error::ConnectionTimeout:
       return fmt::format("did not accept the connection within {} s", exchange.deadlineSeconds);
     case httplib::Error::Write:
-      return seen.end == ReadingSeen::End::Failed
-                 ? fmt::format("broke off the connection before it took the request: {}", std::strerror(seen.error))
+      return connection.end == ConnectionTrace::End::Failed
+                 ? fmt::format("broke off the connection before it took the request: {}",
+                               std::strerror(connection.error))
                  : "did not take the request in time";
     case httplib::Error::Read:
       return DescribeFailedRead(exchange);

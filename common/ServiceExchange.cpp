@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <optional>
 
 #include "common/BoundedClient.h"
 #include "common/Constants.h"
@@ -13,13 +14,8 @@
 namespace AgentUnix::IPC {
 namespace {
 
-// The status of an answer whose head came, for a request that reads no body.
-struct HeadSeen {
-  bool came = false;
-  int status = 0;
-};
-
-httplib::Request LibraryRequest(const ServiceRequest& request, HeadSeen& head) {
+// For a request that reads no body, statusOfHead takes the status once the answer's head is in.
+httplib::Request LibraryRequest(const ServiceRequest& request, std::optional<int>& statusOfHead) {
   httplib::Request prepared;
   prepared.method = request.method;
   prepared.path = request.target;
@@ -31,8 +27,8 @@ httplib::Request LibraryRequest(const ServiceRequest& request, HeadSeen& head) {
   }
   if (!request.readBody) {
     // The library calls this once the head is in, before the body; false ends the exchange there.
-    prepared.response_handler = [&head](const httplib::Response& response) {
-      head = {true, response.status};
+    prepared.response_handler = [&statusOfHead](const httplib::Response& response) {
+      statusOfHead = response.status;
       return false;
     };
   }
@@ -50,8 +46,8 @@ ExchangeResult Exchange(const ServiceRequest& request, const std::string& host, 
   const auto start = std::chrono::steady_clock::now();
   const AnswerReader::Part part = request.readBody ? AnswerReader::Part::Whole : AnswerReader::Part::Head;
   BoundedClient client(host, port, request.readTimeoutSeconds, request.deadlineSeconds, part);
-  HeadSeen head;
-  httplib::Result response = client.send(LibraryRequest(request, head));
+  std::optional<int> statusOfHead;
+  httplib::Result response = client.send(LibraryRequest(request, statusOfHead));
   const auto took = std::chrono::steady_clock::now() - start;
 
   ExchangeResult result;
@@ -59,14 +55,14 @@ ExchangeResult Exchange(const ServiceRequest& request, const std::string& host, 
   if (client.Fault() != AnswerFault::None) {
     result.kind = ExchangeResult::Kind::BeyondBounds;
     result.cause = DescribeFault(client.Fault());
-  } else if (head.came) {
+  } else if (statusOfHead) {
     result.kind = ExchangeResult::Kind::Answered;
-    result.status = head.status;
+    result.status = *statusOfHead;
     result.errorCode = 0;
   } else if (!response) {
     result.kind = ExchangeResult::Kind::NoAnswer;
     result.cause =
-        DescribeNoAnswer({result.errorCode, client.Seen(), request.readTimeoutSeconds, request.deadlineSeconds, took});
+        DescribeNoAnswer({result.errorCode, client.Trace(), request.readTimeoutSeconds, request.deadlineSeconds, took});
   } else {
     result.kind = ExchangeResult::Kind::Answered;
     result.status = response->status;

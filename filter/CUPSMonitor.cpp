@@ -20,47 +20,47 @@
 namespace AgentUnix {
 namespace {
 
-// What each step of the job monitor reads: the job, its data, its queue's choice, and how long a
-// strict queue's job may still wait.
-struct JobRoad {
+// The job as each step of the job monitor reads it: its invocation, its data, its queue's choice,
+// and how long a strict queue's job may still wait.
+struct MonitoredJob {
+  const JobInvocation& invocation;
   const MultiPartBuffer& buffer;
-  const JobInvocation& job;
   const QueuePolicy& policy;
   const ServiceWait& wait;
 };
 
 // The service cannot be asked: an open queue's job goes on, unreported; a strict queue's waits
 // and asks again.
-JobOutcome CannotAsk(const JobRoad& road, std::string systemLine, std::string failure) {
-  if (road.policy.strict) return JobOutcome::WaitForService(std::move(failure));
+JobOutcome CannotAsk(const MonitoredJob& job, std::string systemLine, std::string failure) {
+  if (job.policy.strict) return JobOutcome::WaitForService(std::move(failure));
   return JobOutcome::Unreported(std::move(systemLine), std::move(failure), true);
 }
 
 // A failure that keeps the job from being reported: an open queue's job goes on, unreported; a
 // strict queue's stops.
-JobOutcome CannotReport(const JobRoad& road, std::string systemLine, std::string failure) {
-  if (road.policy.strict) return JobOutcome::Stop(JobOutcome::StopReason::Unreportable, std::move(failure));
+JobOutcome CannotReport(const MonitoredJob& job, std::string systemLine, std::string failure) {
+  if (job.policy.strict) return JobOutcome::Stop(JobOutcome::StopReason::Unreportable, std::move(failure));
   return JobOutcome::Unreported(std::move(systemLine), std::move(failure), false);
 }
 
 // The job is the agent's and the service does not know it: its record and backup go to the
 // service, whose answer decides.
-JobOutcome ReportJob(const JobRoad& road) {
+JobOutcome ReportJob(const MonitoredJob& job) {
   std::optional<sCupsJob> record;
   try {
-    record.emplace(road.job.RecordSources());
+    record.emplace(job.invocation.Record());
   } catch (const JobRecordFailure& failure) {
-    return CannotReport(road, failure.StandardText(), failure.Cause());
+    return CannotReport(job, failure.StandardText(), failure.Cause());
   }
-  PdfParser::Backup made = PdfParser::MakeBackup(record->JobId, &road.buffer);
+  PdfParser::Backup made = PdfParser::MakeBackup(record->JobId, &job.buffer);
   if (made.path.empty()) {
-    Log::CupsWarning("{} is reported without a backup: {}", road.job.name, made.failure);
+    Log::CupsWarning("{} is reported without a backup: {}", job.invocation.name, made.failure);
   }
   record->CupsPdfPath = made.path;
-  BackupFile backup(std::move(made.path), road.job.name);
+  BackupFile backup(std::move(made.path), job.invocation.name);
 
-  Log::CupsInfo("{} is waiting for the print agent to decide", road.job.name);
-  const IPC::JobReportAnswer answer = IPC::ReportCupsJob(*record, road.wait.AttemptSeconds());
+  Log::CupsInfo("{} is waiting for the print agent to decide", job.invocation.name);
+  const IPC::JobReportAnswer answer = IPC::ReportCupsJob(*record, job.wait.AttemptSeconds());
   switch (answer.decision) {
     case IPC::JobReportAnswer::Decision::GoOn:
       return JobOutcome::PassOn(std::move(backup));
@@ -73,18 +73,18 @@ JobOutcome ReportJob(const JobRoad& road) {
   }
   // A strict queue's job asks again whether the service knows it, which it may if the report
   // reached it; its backup goes meanwhile, and is made again for a new report.
-  if (road.policy.strict) return JobOutcome::WaitForService(answer.failure);
+  if (job.policy.strict) return JobOutcome::WaitForService(answer.failure);
   return JobOutcome::Undecided(std::move(backup), answer.failure);
 }
 
 // Whether the service already accounts for the job: if not, it is reported next.
-JobOutcome AskWhetherKnown(const JobRoad& road) {
-  if (road.policy.strict && road.wait.TimeIsUp()) {
+JobOutcome AskWhetherKnown(const MonitoredJob& job) {
+  if (job.policy.strict && job.wait.TimeIsUp()) {
     return JobOutcome::Stop(JobOutcome::StopReason::TimeIsUp);
   }
-  const IPC::KnownJobAnswer known = IPC::AskBillingExists(road.job.jobId, road.wait.AttemptSeconds());
+  const IPC::KnownJobAnswer known = IPC::AskBillingExists(job.invocation.jobId, job.wait.AttemptSeconds());
   if (known.kind == IPC::KnownJobAnswer::Kind::NoAnswer) {
-    return CannotAsk(road, IPC::CallErrorText("BillingExists", known.errorCode), known.failure);
+    return CannotAsk(job, IPC::CallErrorText("BillingExists", known.errorCode), known.failure);
   }
   if (known.kind == IPC::KnownJobAnswer::Kind::Known) {
     Log::Debug(" Job is alredy being processed by ZRK Print Agent, ignoring");
@@ -96,40 +96,40 @@ JobOutcome AskWhetherKnown(const JobRoad& road) {
 
 // The steps that ask nothing of the service; each that decides ends the road. A strict queue
 // trusts no tag of the job's and lets nothing pass that is not a PDF.
-JobOutcome LookAtJob(const JobRoad& road) {
-  if (Text::ContainsIgnoreCase(road.job.options, Constants::alreadyProcessedTag)) {
-    if (!road.policy.strict) {
+JobOutcome LookAtJob(const MonitoredJob& job) {
+  if (Text::ContainsIgnoreCase(job.invocation.options, Constants::alreadyProcessedTag)) {
+    if (!job.policy.strict) {
       Log::Debug(" Already processed on the client side");
       return JobOutcome::PassOn();
     }
     Log::Debug(" Marked as already processed, which a strict queue asks the service about");
   }
-  if (!Text::Contains(road.job.deviceUri, Constants::zrkBackendUrl)) {
+  if (!Text::Contains(job.invocation.deviceUri, Constants::zrkBackendUrl)) {
     Log::Debug(" Not a zrk:// printer, ignoring");
     return JobOutcome::PassOn();
   }
-  if (!IsPdf(&road.buffer)) {
-    if (road.policy.strict) return JobOutcome::Stop(JobOutcome::StopReason::NotPdf);
+  if (!IsPdf(&job.buffer)) {
+    if (job.policy.strict) return JobOutcome::Stop(JobOutcome::StopReason::NotPdf);
     Log::Debug(" Not a PDF, ignoring");
     return JobOutcome::PassOn();
   }
-  return AskWhetherKnown(road);
+  return AskWhetherKnown(job);
 }
 
 // Every other failure on the way lets an open queue's job pass, unreported, and stops a strict
 // queue's.
 template <typename Step>
-JobOutcome Guarded(const Step& step, const JobRoad& road) {
+JobOutcome Guarded(const Step& step, const MonitoredJob& job) {
   try {
-    return step(road);
+    return step(job);
   } catch (const std::exception& error) {
-    return CannotReport(road, error.what(), error.what());
+    return CannotReport(job, error.what(), error.what());
   }
 }
 
 // The step that follows one that leads on.
-JobOutcome NextStep(JobOutcome::Road road, const JobRoad& on) {
-  return road == JobOutcome::Road::Report ? Guarded(ReportJob, on) : Guarded(AskWhetherKnown, on);
+JobOutcome NextStep(JobOutcome::Action after, const MonitoredJob& job) {
+  return after == JobOutcome::Action::Report ? Guarded(ReportJob, job) : Guarded(AskWhetherKnown, job);
 }
 
 }  // namespace
@@ -157,17 +157,17 @@ int CUPSMonitor::ProcessFilter(MultiPartBuffer const* buffer, int /*argc*/, char
 }
 
 void CUPSMonitor::ProcessJob(const MultiPartBuffer& buffer, const JobInvocation& job) {
-  const QueuePolicy policy = QueuePolicy::Of(job.ppd);
-  if (!policy.unreadPpd.empty()) {
-    Log::CupsWarning("{} is handled as a job of a strict queue: {}", job.name, policy.unreadPpd);
+  const QueuePolicy policy = QueuePolicy::FromPpd(job.ppd);
+  if (!policy.whyPpdUnread.empty()) {
+    Log::CupsWarning("{} is handled as a job of a strict queue: {}", job.name, policy.whyPpdUnread);
   }
   ServiceWait wait = policy.strict ? ServiceWait::For(job) : ServiceWait();
-  const JobRoad road{buffer, job, policy, wait};
-  JobOutcome outcome = Guarded(LookAtJob, road);
+  const MonitoredJob monitored{job, buffer, policy, wait};
+  JobOutcome outcome = Guarded(LookAtJob, monitored);
   while (outcome.LeadsOn()) {
-    const JobOutcome::Road step = outcome.road;
+    const JobOutcome::Action followed = outcome.action;
     FollowOutcome(std::move(outcome), job, wait);
-    outcome = NextStep(step, road);
+    outcome = NextStep(followed, monitored);
   }
   FollowOutcome(std::move(outcome), job, wait);
 }

@@ -12,14 +12,15 @@ class CUPSMonitor {
   // Returns 0 when the data was written out, 1 on a failure; does not return when the job is
   // held back.
   int ProcessFilter(MultiPartBuffer const* buffer, const JobInvocation& job);
-  // The same for the argument vector as main received it.
+  // The interface form: the same for the argument vector as main received it, read as
+  // JobInvocation::Read reads it.
   int ProcessFilter(MultiPartBuffer const* buffer, int argc, char** argv);
 
   // Reports the job to the agent service when it is the agent's, and follows the outcome:
   // returns when the job may go on, which is also the case after every failure; ends the
   // process when it is held back.
   void ProcessJob(const MultiPartBuffer& buffer, const JobInvocation& job);
-  // The same for the argument vector as main received it.
+  // The interface form, as above.
   void ProcessJob(MultiPartBuffer const* buffer, char** argv);
 };
 

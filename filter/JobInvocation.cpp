@@ -5,13 +5,13 @@
 namespace AgentUnix {
 namespace {
 
-std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
+std::string TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-std::optional<std::string> Optional(const char* text) {
+std::optional<std::string> TextIfSet(const char* text) {
   return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
 }
 
-std::string NameOf(const std::string& jobId, const std::optional<std::string>& queue) {
+std::string JobName(const std::string& jobId, const std::optional<std::string>& queue) {
   std::string name = "Job " + jobId;
   if (queue && !queue->empty()) {
     name += " on " + *queue;
@@ -24,29 +24,20 @@ std::string NameOf(const std::string& jobId, const std::optional<std::string>& q
 JobInvocation JobInvocation::Read(char** argv) {
   JobInvocation job;
   job.invokedAt = std::chrono::steady_clock::now();
-  job.jobId = TextOf(argv[1]);
-  job.user = TextOf(argv[2]);
-  job.title = TextOf(argv[3]);
-  job.copies = TextOf(argv[4]);
-  job.options = TextOf(argv[5]);
-  job.inputFile = Optional(argv[6]);  // the closing null when CUPS names no file
-  job.printer = Optional(std::getenv("PRINTER"));
-  job.deviceUri = TextOf(std::getenv("DEVICE_URI"));
-  job.printerStateReasons = TextOf(std::getenv("PRINTER_STATE_REASONS"));
-  job.ppd = Optional(std::getenv("PPD"));
-  job.name = NameOf(job.jobId, job.printer);
+  job.jobId = TextOrEmpty(argv[1]);
+  job.user = TextOrEmpty(argv[2]);
+  job.title = TextOrEmpty(argv[3]);
+  job.copies = TextOrEmpty(argv[4]);
+  job.options = TextOrEmpty(argv[5]);
+  job.inputFile = TextIfSet(argv[6]);  // the closing null when CUPS names no file
+  job.printer = TextIfSet(std::getenv("PRINTER"));
+  job.deviceUri = TextOrEmpty(std::getenv("DEVICE_URI"));
+  job.printerStateReasons = TextOrEmpty(std::getenv("PRINTER_STATE_REASONS"));
+  job.ppd = TextIfSet(std::getenv("PPD"));
+  job.name = JobName(job.jobId, job.printer);
   return job;
 }
 
-sCupsJob::Sources JobInvocation::RecordSources() const {
-  sCupsJob::Sources sources;
-  sources.jobId = jobId.c_str();
-  sources.user = user.c_str();
-  sources.printer = printer ? printer->c_str() : nullptr;
-  sources.title = title.c_str();
-  sources.options = options.c_str();
-  sources.copies = copies.c_str();
-  return sources;
-}
+sCupsJob JobInvocation::Record() const { return sCupsJob(jobId, user, printer, title, options, copies); }
 
 }  // namespace AgentUnix

@@ -10,8 +10,9 @@ namespace AgentUnix {
 
 // One job as CUPS hands it to the filter, read once at the entry:
 //   zrk-filter job-id user title copies options [file]
-// with DEVICE_URI, PRINTER, PRINTER_STATE_REASONS and PPD in the environment. Everything below the
-// entry takes what it needs of the job's invocation from here, never from argv or the environment.
+// with DEVICE_URI, PRINTER, PRINTER_STATE_REASONS and PPD in the environment. This is the one place
+// of the filter that knows where CUPS puts each of them: everything below the entry takes what it
+// needs of the job's invocation from here, its job record too, never from argv or the environment.
 struct JobInvocation {
   std::string jobId;
   std::string user;
@@ -33,8 +34,9 @@ struct JobInvocation {
   // environment.
   static JobInvocation Read(char** argv);
 
-  // The sources of the job record: the texts above, the queue null when it is unset.
-  sCupsJob::Sources RecordSources() const;
+  // The job record of these texts. Throws what the record throws (JobRecordFailure): for an unset
+  // queue, and for a copies text that is no number.
+  sCupsJob Record() const;
 };
 
 }  // namespace AgentUnix

@@ -19,7 +19,7 @@ namespace {
 // A line about the service's answer that cannot be built (no memory left) changes nothing of
 // what the answer makes of the job.
 template <typename Tell>
-void TellQuietly(const Tell& tell) noexcept {
+void TellBestEffort(const Tell& tell) noexcept {
   try {
     tell();
   } catch (const std::exception&) {
@@ -49,10 +49,10 @@ void WaitUntilStandardErrorIsRead() {
 // cancels the job); if it does not, the job ends as a failed filter. Signals that interrupt the
 // wait without ending the process do not shorten it.
 [[noreturn]] void WaitToBeStopped(const JobInvocation& job, const std::string& backup) {
-  TellQuietly([&] { Log::CupsInfo("{} is held back by the print agent", job.name); });
+  TellBestEffort([&] { Log::CupsInfo("{} is held back by the print agent", job.name); });
   Log::Debug(" Job canceled. Waiting for sigkill/sigterm signal");
   Signals::SleepFully(Constants::holdBackWaitSeconds);
-  TellQuietly([&] {
+  TellBestEffort([&] {
     Log::CupsError("{} stops: it was held back and nobody cancelled it within {} s; {}", job.name,
                    Constants::holdBackWaitSeconds,
                    backup.empty() ? std::string("it has no backup")
@@ -64,7 +64,7 @@ void WaitUntilStandardErrorIsRead() {
 // A strict queue's job that does not print. The error line becomes the job's status, which lpstat
 // and zrk-print-agent-check show.
 [[noreturn]] void StopUnprinted(const JobOutcome& outcome, const JobInvocation& job, const ServiceWait& wait) {
-  TellQuietly([&] {
+  TellBestEffort([&] {
     switch (outcome.stopReason) {
       case JobOutcome::StopReason::NotPdf:
         Log::Debug(" Not a PDF, the queue accounts strictly: stopping the job");
@@ -105,7 +105,7 @@ void TellWaitBegins(const JobInvocation& job, const ServiceWait& wait) {
 
 void FollowServiceReached(const JobInvocation& job, ServiceWait& wait) {
   if (const auto waited = wait.End()) {
-    TellQuietly([&] {
+    TellBestEffort([&] {
       Log::CupsWarning("{} waits no longer: the print agent service answered after {} s", job.name, waited->count());
     });
     QueueAlert::ServiceReachedAgain();
@@ -130,7 +130,7 @@ JobOutcome JobOutcome::Known() {
 
 JobOutcome JobOutcome::ToReport(std::string failure) {
   JobOutcome outcome;
-  outcome.road = Road::Report;
+  outcome.action = Action::Report;
   outcome.failure = std::move(failure);
   outcome.serviceReached = true;
   return outcome;
@@ -138,7 +138,7 @@ JobOutcome JobOutcome::ToReport(std::string failure) {
 
 JobOutcome JobOutcome::Undecided(BackupFile backup, std::string failure) {
   JobOutcome outcome;
-  outcome.road = Road::PassOnUndecided;
+  outcome.action = Action::PassOnUndecided;
   outcome.failure = std::move(failure);
   outcome.serviceUnreachable = true;
   outcome.backup = std::move(backup);
@@ -147,7 +147,7 @@ JobOutcome JobOutcome::Undecided(BackupFile backup, std::string failure) {
 
 JobOutcome JobOutcome::Unreported(std::string systemLine, std::string failure, bool serviceUnreachable) {
   JobOutcome outcome;
-  outcome.road = Road::PassOnUnreported;
+  outcome.action = Action::PassOnUnreported;
   outcome.systemLine = std::move(systemLine);
   outcome.failure = std::move(failure);
   outcome.serviceUnreachable = serviceUnreachable;
@@ -156,7 +156,7 @@ JobOutcome JobOutcome::Unreported(std::string systemLine, std::string failure, b
 
 JobOutcome JobOutcome::HoldBack(BackupFile backup, std::string failure) {
   JobOutcome outcome;
-  outcome.road = Road::HoldBack;
+  outcome.action = Action::HoldBack;
   outcome.failure = std::move(failure);
   outcome.backup = std::move(backup);
   return outcome;
@@ -164,7 +164,7 @@ JobOutcome JobOutcome::HoldBack(BackupFile backup, std::string failure) {
 
 JobOutcome JobOutcome::Stop(StopReason reason, std::string failure) {
   JobOutcome outcome;
-  outcome.road = Road::Stop;
+  outcome.action = Action::Stop;
   outcome.stopReason = reason;
   outcome.failure = std::move(failure);
   return outcome;
@@ -172,7 +172,7 @@ JobOutcome JobOutcome::Stop(StopReason reason, std::string failure) {
 
 JobOutcome JobOutcome::WaitForService(std::string failure) {
   JobOutcome outcome;
-  outcome.road = Road::WaitForService;
+  outcome.action = Action::WaitForService;
   outcome.failure = std::move(failure);
   return outcome;
 }
@@ -181,28 +181,28 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wa
   if (outcome.serviceReached) {
     FollowServiceReached(job, wait);
   }
-  switch (outcome.road) {
-    case JobOutcome::Road::PassOn:
+  switch (outcome.action) {
+    case JobOutcome::Action::PassOn:
       return;
-    case JobOutcome::Road::Report:
+    case JobOutcome::Action::Report:
       if (!outcome.failure.empty()) {
         Log::CupsWarning("{} is reported as a job the service does not know yet: {}", job.name, outcome.failure);
       }
       return;
-    case JobOutcome::Road::WaitForService:
+    case JobOutcome::Action::WaitForService:
       if (wait.Begin(std::move(outcome.failure))) {
         TellWaitBegins(job, wait);
       }
       Log::Debug(" Service cannot be asked, asking again in {} s", Constants::strictRetrySeconds);
       wait.Pause();
       return;
-    case JobOutcome::Road::PassOnUndecided:
-      TellQuietly([&] {
+    case JobOutcome::Action::PassOnUndecided:
+      TellBestEffort([&] {
         Log::CupsWarning("{} is printed without a decision of the service: {}", job.name, outcome.failure);
         if (outcome.serviceUnreachable) QueueAlert::ServiceUnreachable();
       });
       return;
-    case JobOutcome::Road::PassOnUnreported:
+    case JobOutcome::Action::PassOnUnreported:
       // The job monitor's own failure: a line that cannot be built here ends the filter.
       Log::Error(" Failed to process job. {}", outcome.systemLine);
       Log::CupsWarning("{} is printed without being reported: {}", job.name, outcome.failure);
@@ -210,12 +210,12 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wa
         QueueAlert::ServiceUnreachable();
       }
       return;
-    case JobOutcome::Road::HoldBack:
+    case JobOutcome::Action::HoldBack:
       if (!outcome.failure.empty()) {
-        TellQuietly([&] { Log::CupsError("{} is held back: {}", job.name, outcome.failure); });
+        TellBestEffort([&] { Log::CupsError("{} is held back: {}", job.name, outcome.failure); });
       }
       WaitToBeStopped(job, outcome.backup.KeepForService());
-    case JobOutcome::Road::Stop:
+    case JobOutcome::Action::Stop:
       StopUnprinted(outcome, job, wait);
   }
 }

@@ -8,11 +8,12 @@
 
 namespace AgentUnix {
 
-// What becomes of one job, as the job monitor decided it. Most roads end the job monitor's work;
-// two lead to its next step: the report of a job the service does not know, and a strict queue's
-// wait for a service that cannot be asked, after which the service is asked again.
+// What becomes of one job, as the job monitor decided it: what the filter does with it next. Most
+// actions end the job monitor's work; two lead to its next step: the report of a job the service
+// does not know, and a strict queue's wait for a service that cannot be asked, after which the
+// service is asked again.
 struct JobOutcome {
-  enum class Road {
+  enum class Action {
     PassOn,            // not the agent's, known to it, or let go on by it
     PassOnUndecided,   // reported, but no decision came: it goes on (open queues)
     PassOnUnreported,  // it could not be reported: it goes on (open queues)
@@ -21,7 +22,7 @@ struct JobOutcome {
     Report,            // next: the service answered and does not know the job, which it is told of
     WaitForService,    // next: the service cannot be asked (strict queues); it is asked again later
   };
-  Road road = Road::PassOn;
+  Action action = Action::PassOn;
   // Why a strict queue's job stops.
   enum class StopReason {
     NotPdf,        // its data is not a PDF: the service cannot account for it
@@ -50,8 +51,8 @@ struct JobOutcome {
   static JobOutcome Stop(StopReason reason, std::string failure = {});
   static JobOutcome WaitForService(std::string failure);
 
-  // True for the roads after which the job monitor has a next step.
-  bool LeadsOn() const { return road == Road::Report || road == Road::WaitForService; }
+  // True for the actions after which the job monitor has a next step.
+  bool LeadsOn() const { return action == Action::Report || action == Action::WaitForService; }
 };
 
 // The one place that acts on the outcome and tells the administrator about it, the queue's alert

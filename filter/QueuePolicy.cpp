@@ -9,20 +9,20 @@
 namespace AgentUnix {
 namespace {
 
-QueuePolicy Unread(const std::string& ppdPath) {
+QueuePolicy UnreadablePpd(const std::string& ppdPath) {
   return {true, "the PPD of its queue, " + ppdPath + ", cannot be read: " + std::strerror(errno)};
 }
 
 }  // namespace
 
-QueuePolicy QueuePolicy::Of(const std::optional<std::string>& ppdPath) {
+QueuePolicy QueuePolicy::FromPpd(const std::optional<std::string>& ppdPath) {
   if (!ppdPath || ppdPath->empty()) return {};
   std::ifstream ppd(*ppdPath);
-  if (!ppd.is_open()) return Unread(*ppdPath);
+  if (!ppd.is_open()) return UnreadablePpd(*ppdPath);
   for (std::string line; std::getline(ppd, line);) {
     if (QueueAccounting::IsStrictLine(line)) return {true, {}};
   }
-  if (ppd.bad()) return Unread(*ppdPath);
+  if (ppd.bad()) return UnreadablePpd(*ppdPath);
   return {};
 }
 

@@ -16,10 +16,10 @@ struct QueuePolicy {
   // Why the queue's PPD could not be read, in the administrator's words; empty when it was read,
   // or when the scheduler named none (a queue without a PPD is open). A queue whose PPD cannot be
   // read is taken as strict: an unknown choice must not let jobs print unaccounted.
-  std::string unreadPpd;
+  std::string whyPpdUnread;
 
   // From the PPD the scheduler named for the job, if any.
-  static QueuePolicy Of(const std::optional<std::string>& ppdPath);
+  static QueuePolicy FromPpd(const std::optional<std::string>& ppdPath);
 };
 
 }  // namespace AgentUnix

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "DocumentedNumbers.h"
+#include "ProductPrinters.h"
 #include "RowName.h"
 
 #include "common/AnswerReader.h"
-#include "common/Constants.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ using AgentUnix::IPC::AnswerFault;
 using AgentUnix::IPC::AnswerReader;
 using Part = AnswerReader::Part;
 using Progress = AnswerReader::Progress;
-namespace Constants = AgentUnix::Constants;
+namespace Documented = ZrkTest::Documented;
 
-constexpr std::size_t lineLimit = Constants::answerLineLimit;
-constexpr std::size_t headLimit = Constants::answerHeadLimit;
-constexpr std::size_t sizeLimit = Constants::answerSizeLimit;
-constexpr std::size_t headerLinesLimit = Constants::answerHeaderLinesLimit;
+constexpr std::size_t lineLimit = Documented::answerLineLimit;
+constexpr std::size_t headLimit = Documented::answerHeadLimit;
+constexpr std::size_t sizeLimit = Documented::answerSizeLimit;
+constexpr std::size_t headerLinesLimit = Documented::answerHeaderLinesLimit;
 
 // A line of the given length, line feed included.
 std::string StatusLine(std::size_t length) { return "HTTP/1.1 200 " + std::string(length - 15, 'x') + "\r\n"; }
@@ -34,7 +35,7 @@ std::string HeaderLines(std::size_t count) {
   return lines;
 }
 // Header lines of 1000 bytes up to the given head length, the empty line included.
-std::string HeadOf(std::size_t length) {
+std::string HeadOfLength(std::size_t length) {
   std::string head = StatusLine(100);
   while (head.size() + 1000 + 2 <= length) head += HeaderLine(1000);
   head += HeaderLine(length - head.size() - 2);
@@ -69,12 +70,10 @@ constexpr std::size_t pieces[] = {1, 7, 4096};
 
 // --- The bounds of an answer --------------------------------------------------------------
 
-struct BoundCase {
-  const char* name;
+struct BoundCase : ZrkTest::Row {
   std::string answer;
   AnswerFault breach;
 };
-void PrintTo(const BoundCase& row, std::ostream* out) { *out << row.name; }
 
 class AnswerReaderBounds : public testing::TestWithParam<BoundCase> {};
 
@@ -93,12 +92,12 @@ const std::string smallHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json
 const std::string interimAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // A chunked answer of the given length, its trailer one long line.
-std::string ChunkedWithATrailerOf(std::size_t length) {
+std::string ChunkedWithATrailerOfLength(std::size_t length) {
   const std::string chunks = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n";
   return chunks + HeaderLine(length - chunks.size() - 2) + "\r\n";
 }
 
-std::string InterimAnswersOf(std::size_t length) {
+std::string InterimAnswersOfLength(std::size_t length) {
   std::string answers;
   while (answers.size() < length) answers += "HTTP/1.1 102 Processing\r\n\r\n";
   return answers;
@@ -110,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"PlainAnswer", smallHead + R"({"Cancel":false})", AnswerFault::None},
         BoundCase{"StatusLineAtTheLimit", StatusLine(lineLimit) + "\r\n", AnswerFault::None},
         BoundCase{"StatusLineOneBeyond", StatusLine(lineLimit + 1) + "\r\n", AnswerFault::LineBound},
-        BoundCase{"StatusLineWithoutEnd", "HTTP/1.1 200 " + std::string(50000, 'x'), AnswerFault::LineBound},
+        BoundCase{"StatusLineWithoutEnd", "HTTP/1.1 200 " + std::string(4 * lineLimit, 'x'), AnswerFault::LineBound},
         BoundCase{"HeaderLineAtTheLimit", StatusLine(20) + HeaderLine(lineLimit) + "\r\n", AnswerFault::None},
         BoundCase{"HeaderLineOneBeyond", StatusLine(20) + HeaderLine(lineLimit + 1) + "\r\n", AnswerFault::LineBound},
         BoundCase{"BareLineFeedCountsInItsLine", StatusLine(20) + std::string(lineLimit, 'a') + "\n\r\n",
                   AnswerFault::LineBound},
-        BoundCase{"HeadAtTheLimit", HeadOf(headLimit), AnswerFault::None},
-        BoundCase{"HeadOneBeyond", HeadOf(headLimit + 1), AnswerFault::HeadBound},
+        BoundCase{"HeadAtTheLimit", HeadOfLength(headLimit), AnswerFault::None},
+        BoundCase{"HeadOneBeyond", HeadOfLength(headLimit + 1), AnswerFault::HeadBound},
         BoundCase{"HeaderLinesAtTheLimit", StatusLine(20) + HeaderLines(headerLinesLimit) + "\r\n", AnswerFault::None},
         BoundCase{"HeaderLinesOneBeyond", StatusLine(20) + HeaderLines(headerLinesLimit + 1) + "\r\n",
                   AnswerFault::HeaderLinesBound},
@@ -130,38 +129,41 @@ INSTANTIATE_TEST_SUITE_P(
                   StatusLine(20) + "\n" + HeaderLines(2 * headerLinesLimit) + "\r\n", AnswerFault::None},
         BoundCase{"LongLineAfterABareLineFeedIsBody", StatusLine(20) + "\n" + HeaderLine(lineLimit + 1) + "\r\n",
                   AnswerFault::None},
-        BoundCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(200000, '['), AnswerFault::None},
+        BoundCase{"LongBodyLinesAreNoHeadLines", smallHead + std::string(3 * headLimit, '['), AnswerFault::None},
         BoundCase{"AnswerAtTheLimit", smallHead + std::string(sizeLimit - smallHead.size(), ' '), AnswerFault::None},
         BoundCase{"AnswerOneBeyond", smallHead + std::string(sizeLimit - smallHead.size() + 1, ' '),
                   AnswerFault::SizeBound},
-        BoundCase{"ChunkedAnswerAtTheLimit", ChunkedWithATrailerOf(sizeLimit), AnswerFault::None},
-        BoundCase{"ChunkedAnswerWithItsTrailerOneBeyond", ChunkedWithATrailerOf(sizeLimit + 1), AnswerFault::SizeBound},
+        BoundCase{"ChunkedAnswerAtTheLimit", ChunkedWithATrailerOfLength(sizeLimit), AnswerFault::None},
+        BoundCase{"ChunkedAnswerWithItsTrailerOneBeyond", ChunkedWithATrailerOfLength(sizeLimit + 1),
+                  AnswerFault::SizeBound},
         // An interim answer belongs to the head: the bounds of the head count its lines.
         BoundCase{"LongStatusLineAfterAnInterimAnswer", interimAnswer + StatusLine(lineLimit + 1),
                   AnswerFault::LineBound},
         BoundCase{"InterimAnswerWithoutReason", "HTTP/1.0 100\r\n\r\n" + StatusLine(lineLimit + 1),
                   AnswerFault::LineBound},
         BoundCase{"StatusLineAtTheLimitAfterAnInterimAnswer",
-                  interimAnswer + StatusLine(lineLimit) + "\r\n" + std::string(20000, 'x'), AnswerFault::None},
+                  interimAnswer + StatusLine(lineLimit) + "\r\n" + std::string(2 * lineLimit, 'x'), AnswerFault::None},
         BoundCase{"LongHeaderLineOfAnInterimAnswer", "HTTP/1.1 103 Early Hints\r\n" + HeaderLine(lineLimit + 1),
                   AnswerFault::LineBound},
         BoundCase{"HeaderLinesOfTheInterimAndFinalAnswersAtTheLimit",
-                  "HTTP/1.1 103 Early Hints\r\n" + HeaderLines(60) + "\r\n" + StatusLine(20) + HeaderLines(40) + "\r\n",
+                  "HTTP/1.1 103 Early Hints\r\n" + HeaderLines(60) + "\r\n" + StatusLine(20) +
+                      HeaderLines(headerLinesLimit - 60) + "\r\n",
                   AnswerFault::None},
         BoundCase{"HeaderLinesOfTheInterimAndFinalAnswersOneBeyond",
-                  "HTTP/1.1 103 Early Hints\r\n" + HeaderLines(60) + "\r\n" + StatusLine(20) + HeaderLines(41) + "\r\n",
+                  "HTTP/1.1 103 Early Hints\r\n" + HeaderLines(60) + "\r\n" + StatusLine(20) +
+                      HeaderLines(headerLinesLimit - 59) + "\r\n",
                   AnswerFault::HeaderLinesBound},
-        BoundCase{"InterimAnswersBeyondTheHead", InterimAnswersOf(headLimit) + smallHead, AnswerFault::HeadBound},
+        BoundCase{"InterimAnswersBeyondTheHead", InterimAnswersOfLength(headLimit) + smallHead, AnswerFault::HeadBound},
         BoundCase{"StatusOfAHundredAndMoreIsNoInterimAnswer",
                   "HTTP/1.1 1000 x\r\n\r\n" + std::string(lineLimit + 1, 'x'), AnswerFault::None}),
     ZrkTest::RowName());
 
 TEST(AnswerFaults, AreNamedInPlainWords) {
   using AgentUnix::IPC::DescribeFault;
-  EXPECT_EQ(DescribeFault(AnswerFault::LineBound), "answer line longer than 8192 bytes");
-  EXPECT_EQ(DescribeFault(AnswerFault::HeadBound), "answer head longer than 65536 bytes");
-  EXPECT_EQ(DescribeFault(AnswerFault::HeaderLinesBound), "answer head with more than 100 header lines");
-  EXPECT_EQ(DescribeFault(AnswerFault::SizeBound), "answer longer than 1048576 bytes");
+  EXPECT_EQ(DescribeFault(AnswerFault::LineBound), Documented::lineBound);
+  EXPECT_EQ(DescribeFault(AnswerFault::HeadBound), Documented::headBound);
+  EXPECT_EQ(DescribeFault(AnswerFault::HeaderLinesBound), Documented::headerLinesBound);
+  EXPECT_EQ(DescribeFault(AnswerFault::SizeBound), Documented::sizeBound);
   EXPECT_EQ(DescribeFault(AnswerFault::NoHeaderLine), "answer head with a line that is no header line");
   EXPECT_EQ(DescribeFault(AnswerFault::LengthNotANumber), "answer head with a Content-Length that is not a number");
   EXPECT_EQ(DescribeFault(AnswerFault::LengthsDiffer), "answer head with Content-Length values that differ");
@@ -171,15 +173,13 @@ TEST(AnswerFaults, AreNamedInPlainWords) {
 
 // An answer as the reader reads it: the plain answer it hands on, or the fault of an answer that
 // cannot be read, or none at all (no answer came: no status line, a broken chunk, cut short).
-struct ReadingCase {
-  const char* name;
+struct ReadingCase : ZrkTest::Row {
   std::string answer;
   std::optional<std::string> plain;
   AnswerFault fault = AnswerFault::None;
   bool needsTheClose = false;  // the answer ends only when the connection closes
   Part part = Part::Whole;
 };
-void PrintTo(const ReadingCase& row, std::ostream* out) { *out << row.name; }
 
 class AnswerReading : public testing::TestWithParam<ReadingCase> {};
 

@@ -98,13 +98,11 @@ TEST(JobEndDocument, CarriesOnlyTheFirstSixMembersAndTheExitCode) {
 }
 
 // One string member with awkward content, and the value text it must be written as.
-struct TextCase {
-  const char* name;
+struct TextCase : ZrkTest::Row {
   std::string key;
   std::string value;
   std::string written;
 };
-void PrintTo(const TextCase& row, std::ostream* out) { *out << row.name; }
 
 class AwkwardText : public testing::TestWithParam<TextCase> {};
 

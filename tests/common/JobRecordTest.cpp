@@ -1,4 +1,6 @@
-// The job record as the filter builds it from its argument vector and the PRINTER variable.
+// The job record in its interface form, from a filter's argument vector and the PRINTER variable:
+// each field from its source, the copies read as a number, and each missing source. The record as
+// the filter builds it, from its JobInvocation, is JobInvocationTest's.
 #include <gmock/gmock.h>
 
 #include <climits>
@@ -94,14 +96,12 @@ TEST(JobRecord, TakesEachFieldFromItsSource) {
   EXPECT_EQ(job.PageHeight, 0.0);
 }
 
-struct CopiesCase {
-  const char* name;
+struct CopiesCase : ZrkTest::Row {
   const char* text;
   int copies;              // when the conversion succeeds
   std::string failure;     // the exception type when it does not
   std::string cause = {};  // and the cause it carries
 };
-void PrintTo(const CopiesCase& row, std::ostream* out) { *out << row.name; }
 
 class CopiesConversion : public testing::TestWithParam<CopiesCase> {};
 

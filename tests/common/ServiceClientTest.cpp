@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "AgentStandIn.h"
+#include "DocumentedNumbers.h"
 #include "JobRecords.h"
 #include "LogLines.h"
+#include "ProductPrinters.h"
 #include "RawService.h"
 #include "RowName.h"
 
@@ -38,6 +40,7 @@ using AgentUnix::sCupsJob;
 using ZrkTest::AgentStandIn;
 using ZrkTest::Answer;
 namespace IPC = AgentUnix::IPC;
+namespace Documented = ZrkTest::Documented;
 
 sCupsJob WorkedExample() { return ZrkTest::WorkedExampleRecord(); }
 
@@ -71,8 +74,7 @@ Outcome Observe(const Call& call) {
 std::string Text(bool value) { return value ? "true" : "false"; }
 
 // Each of the six calls, with what must reach the service and the line logged before the request.
-struct CallCase {
-  const char* name;
+struct CallCase : ZrkTest::Row {
   Call call;
   std::string method;
   std::string path;
@@ -259,13 +261,11 @@ TEST_F(ServiceClient, CallsThatDoNotReadTheAnswerIgnoreItsStatus) {
 }
 
 // The ways in which no answer comes, and the error code the HTTP library gives for each.
-struct NoAnswerCase {
-  const char* name;
+struct NoAnswerCase : ZrkTest::Row {
   bool listening;
   Answer answer;
   httplib::Error error;
 };
-void PrintTo(const NoAnswerCase& row, std::ostream* out) { *out << row.name; }
 
 class NoAnswer : public ServiceClient, public testing::WithParamInterface<NoAnswerCase> {};
 
@@ -313,10 +313,22 @@ std::string ManyHeaderLines(std::size_t count, std::size_t length = 0) {
   return lines;
 }
 
-// A chunked body of more than 1 MiB, in chunks of 4 KiB.
+// Header lines of nearly the line bound each, as many as take the head beyond its bound.
+std::string LongHeaderLinesBeyondTheHeadBound() {
+  const std::size_t length = Documented::answerLineLimit - 100;
+  return ManyHeaderLines(Documented::answerHeadLimit / length + 1, length);
+}
+
+// A body twice the whole answer's bound, by its length.
+std::string LongBody() {
+  const std::size_t length = 2 * Documented::answerSizeLimit;
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + std::string(length, ' ');
+}
+
+// A chunked body beyond the whole answer's bound, in chunks of 4 KiB.
 std::string ChunkedBeyondTheBounds() {
   std::string answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-  while (answer.size() < 1200000) answer += "1000\r\n" + std::string(4096, 'x') + "\r\n";
+  while (answer.size() <= Documented::answerSizeLimit + 100000) answer += "1000\r\n" + std::string(4096, 'x') + "\r\n";
   return answer + "0\r\n\r\n";
 }
 
@@ -327,14 +339,12 @@ std::string ChunkedBeyondTheBounds() {
 // (the known-job question says yes); the job report takes a body cut short as no answer and one
 // beyond the bounds as one that cannot be read. The backend action fails on all of them, and the
 // calls that read nothing return.
-struct BoundCase {
-  const char* name;
+struct BoundCase : ZrkTest::Row {
   std::string answer;
   std::string known;         // what BillingExists answers
   std::string cupsJobError;  // what CupsJob logs
   bool cupsJobHoldsBack = true;
 };
-void PrintTo(const BoundCase& row, std::ostream* out) { *out << row.name; }
 
 class AnswerBounds : public ServiceClient, public testing::WithParamInterface<BoundCase> {};
 
@@ -364,23 +374,24 @@ TEST_P(AnswerBounds, EachCallTakesTheAnswerAsFarAsItReadsIt) {
   }
 }
 
-const std::string lineBound = "answer line longer than 8192 bytes";
-const std::string sizeBound = "answer longer than 1048576 bytes";
+using Documented::lineBound;
+using Documented::sizeBound;
 
 INSTANTIATE_TEST_SUITE_P(
     Bounds, AnswerBounds,
     testing::Values(
         BoundCase{"LongStatusLine", "HTTP/1.1 200 " + std::string(45000, 'x') + "\r\n\r\n", "false", lineBound},
-        BoundCase{"LongHeaderLine", "HTTP/1.1 200 OK\r\nX-Note: " + std::string(9000, 'a') + "\r\n\r\n", "false",
+        BoundCase{"LongHeaderLine",
+                  "HTTP/1.1 200 OK\r\nX-Note: " + std::string(Documented::answerLineLimit, 'a') + "\r\n\r\n", "false",
                   lineBound},
-        BoundCase{"TooManyHeaderLines", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(101) + "\r\n", "false",
-                  "answer head with more than 100 header lines"},
-        BoundCase{"LongHead", "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(70, 1000) + "\r\n", "false",
-                  "answer head longer than 65536 bytes"},
+        BoundCase{"TooManyHeaderLines",
+                  "HTTP/1.1 200 OK\r\n" + ManyHeaderLines(Documented::answerHeaderLinesLimit + 1) + "\r\n", "false",
+                  Documented::headerLinesBound},
+        BoundCase{"LongHead", "HTTP/1.1 200 OK\r\n" + LongHeaderLinesBeyondTheHeadBound() + "\r\n", "false",
+                  Documented::headBound},
         BoundCase{"BodyCutShort", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"Cancel\":false}", "true",
                   std::to_string(Code(httplib::Error::Read)), false},
-        BoundCase{"LongBody", "HTTP/1.1 200 OK\r\nContent-Length: 2000000\r\n\r\n" + std::string(2000000, ' '), "true",
-                  sizeBound},
+        BoundCase{"LongBody", LongBody(), "true", sizeBound},
         BoundCase{"LongChunkedBody", ChunkedBeyondTheBounds(), "true", sizeBound}),
     ZrkTest::RowName());
 
@@ -390,15 +401,13 @@ INSTANTIATE_TEST_SUITE_P(
 // feed and a folded line are read as HTTP/1.1 allows; Content-Length values that differ make the
 // answer one that cannot be read where its body is read, and a line that is no header line makes
 // it one on every call.
-struct ReadAlikeCase {
-  const char* name;
+struct ReadAlikeCase : ZrkTest::Row {
   std::string answer;  // to every call
   std::string known;   // what BillingExists answers
   std::string held;    // what CupsJob answers: whether the job is held back
   std::string logged;  // what CupsJob logs after its request line
   bool changeTold;     // whether CupsChange counts the change as told
 };
-void PrintTo(const ReadAlikeCase& row, std::ostream* out) { *out << row.name; }
 
 class AnswersReadAlike : public ServiceClient, public testing::WithParamInterface<ReadAlikeCase> {};
 
@@ -460,13 +469,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The service's "Cancel" member in a status-200 answer decides; anything unreadable holds back,
 // and the reader's own complaint is logged.
-struct CancelCase {
-  const char* name;
+struct CancelCase : ZrkTest::Row {
   std::string body;
   bool holdBack;
   std::string complaint;  // empty when the answer can be read
 };
-void PrintTo(const CancelCase& row, std::ostream* out) { *out << row.name; }
 
 // The reader's complaints: a member whose value is no truth value, and no top-level member.
 const std::string notABool = "conversion of data to type \"b\" failed";
@@ -507,15 +514,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every exchange ends at its deadline, however slowly the service sends what is read: each byte
 // comes within the read timeout, the whole answer never does. The calls take their times from
-// the product's constants (a read timeout of 30 s and a deadline of 60 s; 1200 s and 1230 s for the
-// job report); the exchange here has 2 s and 4 s. A body that is not read does not count.
-struct DripCase {
-  const char* name;
+// the product's constants (Documented::serviceReadTimeout and serviceDeadline, the job report's
+// longer ones); the exchange here has 2 s and 4 s. A body that is not read does not count.
+struct DripCase : ZrkTest::Row {
   std::string head;  // sent at once; then a byte every 400 ms
   bool readBody;
   bool answered;  // the status stands; otherwise the deadline ends the exchange
 };
-void PrintTo(const DripCase& row, std::ostream* out) { *out << row.name; }
 
 class DrippingAnswer : public testing::TestWithParam<DripCase> {};
 
@@ -565,12 +570,10 @@ TEST(ServiceClientMessages, NameTheServiceByTheHostAndPortOfItsUrl) {
 }
 
 // Job ids that are not plain digits arrive as one percent-encoded query component.
-struct JobIdCase {
-  const char* name;
+struct JobIdCase : ZrkTest::Row {
   std::string jobId;
   std::string component;
 };
-void PrintTo(const JobIdCase& row, std::ostream* out) { *out << row.name; }
 
 class JobIdInTarget : public ServiceClient, public testing::WithParamInterface<JobIdCase> {};
 

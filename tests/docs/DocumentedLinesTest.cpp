@@ -4,17 +4,20 @@
 // ("[ZRK][debug] 812 ..."), is one the code writes; and they name the version that is built. The
 // code's lines are read from its calls of the log functions, whose message is a format string:
 // "{}" stands for a part that differs from line to line, as an italic word or an example does in
-// the documents.
+// the documents. And the numbers they give (bounds, timeouts, waits) are those the tests pin.
 #include <dirent.h>
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "LogLines.h"
+#include "RowName.h"
 
 namespace {
 
@@ -186,6 +189,59 @@ TEST(DocumentedLines, LinesForTheAdministratorReadTheSameInErrorLog) {
     EXPECT_EQ(code.format.find_first_of("'\"\\"), std::string::npos) << code.where << ": " << code.format;
   }
 }
+
+// A phrase of the documents that names one of the documented numbers, and the numbers it may name.
+struct NumberPhrase : ZrkTest::Row {
+  std::string pattern;  // its number as the regular expression's one group
+  std::vector<long long> numbers;
+};
+
+class DocumentedNumbers : public ::testing::TestWithParam<NumberPhrase> {};
+
+// Wherever a manual page or a document says it, the phrase names a number the tests pin
+// (DocumentedNumbers.h, itself pinned to the product's constants); and it is said somewhere.
+TEST_P(DocumentedNumbers, AreTheOnesTheTestsPin) {
+  const std::regex phrase(GetParam().pattern);
+  std::vector<std::string> documents = FilesIn("man", ".8");
+  for (const std::string& page : FilesIn("man", ".7")) documents.push_back(page);
+  for (const std::string& document : FilesIn("docs", ".md")) documents.push_back(document);
+  documents.push_back("README.md");
+  documents.push_back("DEVELOPING.md");
+  std::size_t said = 0;
+  for (const std::string& document : documents) {
+    const std::string text = PlainRoff(ZrkTest::ReadFile(source + "/" + document));
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), phrase); it != std::sregex_iterator(); ++it) {
+      ++said;
+      EXPECT_THAT(GetParam().numbers, testing::Contains(std::stoll((*it)[1].str())))
+          << document << " says \"" << (*it)[0].str() << "\"";
+    }
+  }
+  EXPECT_GT(said, 0u) << "no document says it";
+}
+
+namespace Documented = ZrkTest::Documented;
+long long Seconds(std::chrono::seconds time) { return time.count(); }
+long long Number(std::size_t number) { return static_cast<long long>(number); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Phrases, DocumentedNumbers,
+    testing::Values(
+        NumberPhrase{"LineBound", "answer line longer than ([0-9]+) bytes", {Number(Documented::answerLineLimit)}},
+        NumberPhrase{"HeadBound", "answer head longer than ([0-9]+) bytes", {Number(Documented::answerHeadLimit)}},
+        NumberPhrase{
+            "HeaderLinesBound", "more than ([0-9]+) header lines", {Number(Documented::answerHeaderLinesLimit)}},
+        NumberPhrase{"SizeBound", "answer longer than ([0-9]+) bytes", {Number(Documented::answerSizeLimit)}},
+        NumberPhrase{"NestingBound", "nested deeper than ([0-9]+) levels", {Number(Documented::answerNestingLimit)}},
+        NumberPhrase{"ReadTimeout",
+                     "did not answer within ([0-9]+) s",
+                     {Seconds(Documented::serviceReadTimeout), Seconds(Documented::jobReportReadTimeout)}},
+        NumberPhrase{"ReadTimeoutOrDeadline",
+                     "did not finish its answer within ([0-9]+) s",
+                     {Seconds(Documented::serviceReadTimeout), Seconds(Documented::serviceDeadline),
+                      Seconds(Documented::jobReportReadTimeout), Seconds(Documented::jobReportDeadline)}},
+        NumberPhrase{"HoldBackWait", "nobody cancelled it within ([0-9]+) s", {Seconds(Documented::holdBackWait)}},
+        NumberPhrase{"StrictRetry", "asked again every ([0-9]+) s", {Seconds(Documented::strictRetry)}}),
+    ZrkTest::RowName());
 
 // The manual pages and the documents name the version the package is built as.
 TEST(DocumentedVersion, IsTheVersionOfTheBuild) {

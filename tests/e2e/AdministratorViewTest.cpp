@@ -14,16 +14,17 @@
 
 #include "AdministratorView.h"
 #include "AgentStandIn.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "JobDocumentMember.h"
 #include "PdfContent.h"
 #include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -47,7 +48,7 @@ TEST_F(AdministratorViewTest, JobThatCannotReachTheServiceIsToldAndTheQueueAlert
   const std::string told = "Job " + std::to_string(job) +
                            " on Office is printed without being reported: the print agent service at "
                            "127.0.0.1:56564 refused the connection";
-  EXPECT_THAT(Told(), ElementsAre(Warning(job, told)));
+  EXPECT_THAT(Told(), LinesAre({Warning(job, told)}));
   EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), told);
   EXPECT_THAT(CupsScheduler::PrinterStateReasons("Office"), HasSubstr("zrk-service-unreachable-warning"));
   EXPECT_THAT(QueueAsLpstatShowsIt(), HasSubstr("Alerts: zrk-service-unreachable-warning"));
@@ -59,7 +60,7 @@ TEST_F(AdministratorViewTest, JobThatCannotReachTheServiceIsToldAndTheQueueAlert
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(next), "completed");
 
   EXPECT_EQ(serviceAgain.RequestsTo(cupsJobApi).size(), 1u);
-  EXPECT_THAT(Told(), ElementsAre(Warning(job, told))) << "nothing more at warning level";
+  EXPECT_THAT(Told(), LinesAre({Warning(job, told)})) << "nothing more at warning level";
   EXPECT_THAT(CupsScheduler::PrinterStateReasons("Office"), Not(HasSubstr("zrk-service-unreachable-warning")));
   EXPECT_THAT(QueueAsLpstatShowsIt(), HasSubstr("Alerts: none"));
 }
@@ -72,8 +73,8 @@ TEST_F(AdministratorViewTest, HeldBackJobThatNobodyCancelsIsToldAsTheFailedFilte
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job, 40s), "processing-stopped");
 
   const std::string told = "Job " + std::to_string(job) +
-                           " on Office stops: it was held back and nobody cancelled it within 10 s; its backup "
-                           "stays at " +
+                           " on Office stops: it was held back and nobody cancelled it within " +
+                           Documented::SecondsText(Documented::holdBackWait) + "; its backup stays at " +
                            BackupPath(std::to_string(job)) + " until CUPS starts again";
   const auto lines = Told();
   ASSERT_FALSE(lines.empty());
@@ -92,9 +93,10 @@ TEST_F(AdministratorViewTest, FullSpoolFolderIsToldAsAJobReportedWithoutABackup)
   ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
   umount("/var/spool/cups/tmp");
 
-  EXPECT_THAT(Told(), ElementsAre(Warning(
-                          job, "Job " + std::to_string(job) + " on Office is reported without a backup: " +
-                                   BackupPath(std::to_string(job)) + " cannot be written: No space left on device")));
+  EXPECT_THAT(
+      Told(),
+      LinesAre({Warning(job, "Job " + std::to_string(job) + " on Office is reported without a backup: " +
+                                 BackupPath(std::to_string(job)) + " cannot be written: No space left on device")}));
   ASSERT_EQ(server.agent.RequestsTo(cupsJobApi).size(), 1u);
   EXPECT_EQ(DocumentMember(server.agent.RequestTo(cupsJobApi, 0).body, "CupsPdfPath"), "");
   EXPECT_EQ(PdfPageCount(server.Printed(job).value_or("")), 200) << "the job printed all the same";

@@ -45,8 +45,7 @@ std::string NumberedLines(int count) {
   return text;
 }
 
-struct Conversion {
-  std::string name;
+struct Conversion : Row {
   std::string fileName;
   std::string content;
   std::vector<std::string> lpOptions;
@@ -56,9 +55,6 @@ struct Conversion {
   std::vector<std::string> textLeftOut;
   bool landscape = false;
 };
-
-// Names the case in test names and failure messages.
-void PrintTo(const Conversion& conversion, std::ostream* out) { *out << conversion.name; }
 
 std::vector<Conversion> Conversions() {
   return {

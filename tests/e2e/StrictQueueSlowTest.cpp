@@ -17,6 +17,7 @@
 #include "RunningProcesses.h"
 #include "SamplePdf.h"
 #include "StrictQueues.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -65,10 +66,11 @@ TEST_F(StrictQueueServerTest, JobsQueuedDuringAnOutagePrintInOrderOnceTheService
 
 // The restart command each stopped job names in its status, as the administrator pastes it.
 void RestartAsItsStatusSays(int job) {
-  static const std::regex command("restart it once the service answers: (lp -i ([0-9]+) -H restart)");
-  std::smatch found;
+  const std::string pattern = "restart it once the service answers: (lp -i ([0-9]+) -H restart)";
   const std::string status = CupsScheduler::JobPrinterStateMessage(job);
-  ASSERT_TRUE(std::regex_search(status, found, command)) << status;
+  ASSERT_THAT(status, ContainsMatch(pattern));
+  std::smatch found;
+  std::regex_search(status, found, std::regex(pattern));
   ASSERT_EQ(found[2].str(), std::to_string(job));
   EXPECT_EQ(CupsScheduler::Client({"lp", "-i", found[2].str(), "-H", "restart"}).exitStatus, 0) << found[1].str();
 }

@@ -13,10 +13,10 @@
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 #include "StrictQueues.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
@@ -39,18 +39,15 @@ TEST_F(StrictQueueServerTest, RawPclJobStopsUnprintedAndTheJobSaysWhy) {
                            "the print agent cannot account for; print the document as a PDF file, not as raw data (lp "
                            "-o raw)";
   EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), told);
-  EXPECT_THAT(Told(), ElementsAre(Error(job, told), Error(job, stoppedByTheScheduler)));
+  EXPECT_THAT(Told(), LinesAre({Error(job, told), Error(job, stoppedByTheScheduler)}));
 }
 
 // What a user may pass with a job: the already-processed tag in any form, options made up to look
 // like a choice of the queue's, the raw chain, and the tag as the title. None lets a PDF print
 // while the service cannot be asked: the job waits.
-struct JobOptionsCase {
-  const char* name;
+struct JobOptionsCase : Row {
   std::vector<std::string> lpOptions;
 };
-
-void PrintTo(const JobOptionsCase& row, std::ostream* out) { *out << row.name; }
 
 class JobOptionsTest : public StrictQueueServerTest, public ::testing::WithParamInterface<JobOptionsCase> {};
 

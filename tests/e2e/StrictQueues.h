@@ -15,6 +15,7 @@
 #include "AdministratorView.h"
 #include "AgentStandIn.h"
 #include "CupsScheduler.h"
+#include "DocumentedNumbers.h"
 #include "PrintServer.h"
 
 namespace ZrkTest {
@@ -51,9 +52,10 @@ class StrictQueueServerTest : public AdministratorViewTest {
   // The line a job writes as it begins to wait for a service that is down.
   static std::string WaitBegins(int job) {
     return "Job " + std::to_string(job) +
-           " on Strict waits since [0-9-]+ [0-9:]+ [-+][0-9]+ for the print agent service, asked again every 5 s; its "
-           "queue accounts strictly, so the job prints only once the service has decided: the print agent service at "
-           "127\\.0\\.0\\.1:56564 refused the connection";
+           " on Strict waits since [0-9-]+ [0-9:]+ [-+][0-9]+ for the print agent service, asked again every " +
+           Documented::SecondsText(Documented::strictRetry) +
+           "; its queue accounts strictly, so the job prints only once the service has decided: the print agent "
+           "service at 127\\.0\\.0\\.1:56564 refused the connection";
   }
   static std::string WaitEnds(int job) {
     return "Job " + std::to_string(job) + " on Strict waits no longer: the print agent service answered after [0-9]+ s";

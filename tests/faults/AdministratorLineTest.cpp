@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "AgentStandIn.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
@@ -22,14 +23,15 @@
 #include "RandomJobData.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SelectedLocale.h"
 #include "SpoolFolder.h"
 #include "Strace.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
-using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -37,6 +39,11 @@ const std::string backup = BackupPath("42");
 const std::string alert = "zrk-service-unreachable-warning";
 const std::string waiting = "INFO: Job 42 on Office is waiting for the print agent to decide";
 const std::string heldBack = "INFO: Job 42 on Office is held back by the print agent";
+const std::string unreadable = "the print agent service at 127.0.0.1:56564 sent an answer that cannot be read: ";
+const std::string notCancelled = "ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within " +
+                                 Documented::SecondsText(Documented::holdBackWait);
+// A status line beyond the line bound.
+const std::string longStatusLine = "HTTP/1.1 200 " + std::string(Documented::answerLineLimit, 'x') + "\r\n";
 
 // One run of the filter as a road sets it up: the job, the service (the stand-in, a raw one or
 // none), and what happens around the run.
@@ -68,13 +75,11 @@ struct RoadRun {
   }
 };
 
-struct Road {
-  const char* name;
+struct Road : Row {
   void (*arrange)(RoadRun&);
   std::vector<std::string> told;  // the lines with CUPS's prefixes, without their line feeds
   int exitStatus;                 // -1: ended by the scheduler's signal
 };
-void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
 void ServiceUp(RoadRun& run) { run.Agent(); }
 void ServiceDown(RoadRun&) {}
@@ -114,11 +119,11 @@ const Road roads[] = {
      0},
     {"KnownJobAnswerCannotBeRead",
      [](RoadRun& run) {
-       run.raw = {RawService::Reply("HTTP/1.1 200 " + std::string(9000, 'x') + "\r\nContent-Length: 0\r\n\r\n"),
+       run.raw = {RawService::Reply(longStatusLine + "Content-Length: 0\r\n\r\n"),
                   RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n{\"Cancel\":false}")};
      },
-     {"WARNING: Job 42 on Office is reported as a job the service does not know yet: the print agent service at "
-      "127.0.0.1:56564 sent an answer that cannot be read: answer line longer than 8192 bytes",
+     {"WARNING: Job 42 on Office is reported as a job the service does not know yet: " + unreadable +
+          Documented::lineBound,
       waiting},
      0},
     {"ReportAnswerWithoutADecision",
@@ -137,10 +142,7 @@ const Road roads[] = {
                   RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n")};
        run.stopWhenHeld = true;
      },
-     {waiting,
-      "ERROR: Job 42 on Office is held back: the print agent service at 127.0.0.1:56564 sent an answer that cannot "
-      "be read: answer head with more than 100 header lines",
-      heldBack},
+     {waiting, "ERROR: Job 42 on Office is held back: " + unreadable + Documented::headerLinesBound, heldBack},
      -1},
     // The queue's alert goes with the first job that reaches the service again, and only then.
     {"ServiceBackOnAQueueWithTheAlert",
@@ -153,20 +155,18 @@ const Road roads[] = {
     {"ServiceBackWithAnAnswerThatCannotBeRead",
      [](RoadRun& run) {
        run.job.extraEnvironment = {"PRINTER_STATE_REASONS=" + alert};
-       run.raw = {RawService::Reply("HTTP/1.1 200 " + std::string(9000, 'x') + "\r\n\r\n"),
+       run.raw = {RawService::Reply(longStatusLine + "\r\n"),
                   RawService::Reply("HTTP/1.1 200 OK\r\nContent-Length: 16\r\n\r\n{\"Cancel\":false}")};
      },
      {"STATE: -" + alert,
-      "WARNING: Job 42 on Office is reported as a job the service does not know yet: the print agent service at "
-      "127.0.0.1:56564 sent an answer that cannot be read: answer line longer than 8192 bytes",
+      "WARNING: Job 42 on Office is reported as a job the service does not know yet: " + unreadable +
+          Documented::lineBound,
       waiting},
      0},
     // --- The hold-back that nobody ends ---------------------------------------------------
     {"HeldBackAndNotCancelled",
      [](RoadRun& run) { run.Agent().SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":true})")); },
-     {waiting, heldBack,
-      "ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within 10 s; its backup stays at " +
-          backup + " until CUPS starts again"},
+     {waiting, heldBack, notCancelled + "; its backup stays at " + backup + " until CUPS starts again"},
      1},
     {"HeldBackWithoutABackupAndNotCancelled",
      [](RoadRun& run) {
@@ -175,8 +175,7 @@ const Road roads[] = {
      },
      {"WARNING: Job 42 on Office is reported without a backup: " + backup +
           " cannot be created: No such file or directory",
-      waiting, heldBack,
-      "ERROR: Job 42 on Office stops: it was held back and nobody cancelled it within 10 s; it has no backup"},
+      waiting, heldBack, notCancelled + "; it has no backup"},
      1},
     // --- The job record ------------------------------------------------------------------
     {"PrinterUnset",
@@ -363,11 +362,12 @@ TEST_P(AdministratorLineTest, TellsWhatBecameOfTheJob) {
     child.Signal(SIGTERM);
   }
   const ProcessResult result = child.Wait(60s);
+  const RunTrace traced(result);
 
   std::vector<std::string> told;
   for (const std::string& line : road.told) told.push_back(line + "\n");
-  EXPECT_THAT(CupsLines(result.errors), ElementsAreArray(told)) << Abridged(result.errors);
-  EXPECT_EQ(result.exitStatus, road.exitStatus) << Abridged(result.errors);
+  EXPECT_THAT(CupsLines(result.errors), LinesAre(told));
+  EXPECT_EQ(result.exitStatus, road.exitStatus);
   umount(spoolTmpFolder);
 }
 

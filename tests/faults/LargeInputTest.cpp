@@ -22,7 +22,9 @@
 #include "OutputReader.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SpoolFolder.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -113,14 +115,11 @@ OutputSeen CompareOutput(int fd, const SparseJob& job) {
   }
 }
 
-struct LargeInputCase {
-  const char* name;
+struct LargeInputCase : Row {
   const char* header;  // the job's first bytes
   bool reported;
   const char* line;  // a debug line of the run
 };
-
-void PrintTo(const LargeInputCase& row, std::ostream* out) { *out << row.name; }
 
 const LargeInputCase largeInputCases[] = {
     {"PdfDocument", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", true, " CupsJob status: 200"},
@@ -152,13 +151,14 @@ TEST_P(LargeInputTest, JobReachesStandardOutputWhole) {
   OutputSeen output;
   const auto compare = [&](int fd) { output = CompareOutput(fd, sparse); };
   const ProcessResult result = RunWithOutputReader(job.Spec(), compare, OutputTo::Pipe, 120s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(output.size, sparse.Size());
   EXPECT_EQ(output.firstDifference, std::nullopt) << "the job changed on its way through";
-  EXPECT_TRUE(HasLogLine(result.errors, "debug", result.pid, row.line)) << Abridged(result.errors);
-  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  EXPECT_THAT(result, WroteLogLine("debug", row.line));
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u);
   const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), row.reported ? 1u : 0u);
   if (row.reported) {

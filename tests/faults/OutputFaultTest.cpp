@@ -21,9 +21,11 @@
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 #include "Strace.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -36,21 +38,15 @@ namespace {
 enum class Input { Pipe, NamedFile };
 
 // The three tables of the write-out: every job size from every input to every output.
-struct JobSize {
-  const char* name;
+struct JobSize : Row {
   std::size_t bytes;
 };
-struct JobInput {
-  const char* name;
+struct JobInput : Row {
   Input input;
 };
-struct JobOutput {
-  const char* name;
+struct JobOutput : Row {
   OutputTo output;
 };
-void PrintTo(const JobSize& row, std::ostream* out) { *out << row.name; }
-void PrintTo(const JobInput& row, std::ostream* out) { *out << row.name; }
-void PrintTo(const JobOutput& row, std::ostream* out) { *out << row.name; }
 
 const JobSize jobSizes[] = {{"SmallJob", 10},
                             // more than a page, half of what the smallest pipe holds
@@ -120,10 +116,11 @@ TEST_P(WriteOutTest, SlowReaderGetsTheJobAsItWasRead) {
     taken = output == OutputTo::File ? SlowlyRead{ReadAll(fd), size} : ReadSlowly(fd, size, output);
   };
   const ProcessResult result = RunWithOutputReader(job.Spec(), read, output);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u);
   EXPECT_EQ(taken.bytes.size(), data.size());
   EXPECT_TRUE(taken.bytes == data) << "the job changed on its way through";
   if (output == OutputTo::Pipe) {
@@ -152,6 +149,7 @@ TEST_P(HandOverTest, PagesAreHandedOnlyToAPipe) {
   std::string taken;
   const auto read = [&](int fd) { taken = ReadAll(fd); };
   const ProcessResult result = RunWithOutputReader(spec, read, output);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(taken == job.data) << "the job changed on its way through";
@@ -163,15 +161,12 @@ INSTANTIATE_TEST_SUITE_P(Output, HandOverTest, ::testing::ValuesIn(jobOutputs), 
 
 // --- A reader that goes away -----------------------------------------------------------------
 
-struct OutputFaultCase {
-  const char* name;
+struct OutputFaultCase : Row {
   bool agentsJob;         // reported to the service before the write-out, or not the agent's
   std::size_t bytesRead;  // what the reader takes before it goes away
   OutputTo output;
   const char* error;  // the error line's message, a regular expression
 };
-
-void PrintTo(const OutputFaultCase& row, std::ostream* out) { *out << row.name; }
 
 const char* const brokenPipe = " Failed to write job data: Broken pipe";
 // A socket closed with bytes unread resets the connection; closed without, it is a broken pipe.
@@ -217,13 +212,14 @@ TEST_P(OutputFaultTest, FilterTellsTheWriteErrorAndFails) {
   std::string taken;
   const auto read = [&](int fd) { taken = ReadUpTo(fd, row.bytesRead); };
   const ProcessResult result = RunWithOutputReader(spec, read, row.output);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(taken.size(), row.bytesRead);
   EXPECT_TRUE(taken == job.data.substr(0, taken.size())) << "the reader did not get the job's start";
-  EXPECT_TRUE(HasLogLine(result.errors, "error", result.pid, row.error)) << Abridged(result.errors);
-  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  EXPECT_THAT(result, WroteLogLine("error", row.error));
+  EXPECT_EQ(ErrorLineCount(result.errors), 1u);
   EXPECT_EQ(agent.RequestsTo(cupsJobApi).size(), row.agentsJob ? 1u : 0u);
   EXPECT_THAT(SpoolFiles(), IsEmpty()) << "the backup went before the write-out";
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AgentStandIn.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
@@ -20,8 +21,10 @@
 #include "RawService.h"
 #include "RequestWatch.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -46,6 +49,12 @@ double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::s
   return std::chrono::duration<double>(to - from).count();
 }
 
+double Seconds(std::chrono::seconds time) { return static_cast<double>(time.count()); }
+
+using Documented::SecondsText;
+using Documented::serviceDeadline;
+using Documented::serviceReadTimeout;
+
 class ReadTimeoutTest : public ::testing::Test {
  protected:
   ReadTimeoutTest() : watch(agent, RequestLine) {
@@ -64,9 +73,10 @@ class ReadTimeoutTest : public ::testing::Test {
   RequestWatch watch;
 };
 
-// A person may take their time to approve a job: an answer after 35 s still decides it.
-TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
-  agent.SetAnswer(cupsJobApi, After(35s, Answer::Json(R"({"Cancel":true})")));
+// A person may take their time to approve a job: an answer later than every other call would wait
+// still decides it.
+TEST_F(ReadTimeoutTest, HoldBackAnswerPastTheReadTimeoutOfTheOtherCallsStillHoldsTheJobBack) {
+  agent.SetAnswer(cupsJobApi, After(serviceReadTimeout + 5s, Answer::Json(R"({"Cancel":true})")));
   Child child(job.Spec());
   watch.Watch(child);
 
@@ -74,41 +84,41 @@ TEST_F(ReadTimeoutTest, HoldBackAnswerAfter35SecondsStillHoldsTheJobBack) {
   const auto decidedAt = std::chrono::steady_clock::now();
   child.Signal(SIGTERM);
   const ProcessResult result = child.Wait();
+  const RunTrace traced(result);
 
-  ASSERT_TRUE(waiting) << Abridged(result.errors);
+  ASSERT_TRUE(waiting);
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
   EXPECT_TRUE(ReadFile(BackupPath("42")) == job.data) << "the backup left for the service is not whole";
   ExpectEachRequestLoggedFirst(2);
   ASSERT_EQ(watch.Requests().size(), 2u);
-  EXPECT_GE(SecondsBetween(watch.Requests()[1].at, decidedAt), 34.5);
+  EXPECT_GE(SecondsBetween(watch.Requests()[1].at, decidedAt), Seconds(serviceReadTimeout + 5s) - 0.5);
   EXPECT_THAT(CupsLines(result.errors),
-              ElementsAre(CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
-                          CupsInfoLine("Job 42 on Office is held back by the print agent")))
+              LinesAre({CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
+                        CupsInfoLine("Job 42 on Office is held back by the print agent")}))
       << "the service's own decision, however late, is no failure";
 }
 
-// The known-job question waits for an answer up to 30 s: one after 25 s is taken.
-TEST_F(ReadTimeoutTest, KnownJobAnswerAfter25SecondsIsTaken) {
-  agent.SetAnswer(billingExistsApi, After(25s, Answer::Status(200)));
+// The known-job question waits for an answer up to its read timeout: one 5 s before it is taken.
+TEST_F(ReadTimeoutTest, KnownJobAnswerWithinTheReadTimeoutIsTaken) {
+  agent.SetAnswer(billingExistsApi, After(serviceReadTimeout - 5s, Answer::Status(200)));
   Child child(job.Spec());
   watch.Watch(child);
   const ProcessResult result = child.Wait(120s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(
-      HasLogLine(result.errors, "debug", child.Pid(), " Job is alredy being processed by ZRK Print Agent, ignoring"))
-      << Abridged(result.errors);
-  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  EXPECT_THAT(result, WroteLogLine("debug", " Job is alredy being processed by ZRK Print Agent, ignoring"));
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u);
   EXPECT_THAT(CupsLines(result.errors), IsEmpty());
   ExpectEachRequestLoggedFirst(1);
 }
 
-// A service that takes the question and never answers is given up after 30 s; the job passes,
-// and the administrator is told it went unreported and why.
-TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestion) {
+// A service that takes the question and never answers is given up at the read timeout; the job
+// passes, and the administrator is told it went unreported and why.
+TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAtTheReadTimeoutByTheKnownJobQuestion) {
   agent.SetAnswer(billingExistsApi, Answer::Silence());
   Child child(job.Spec());
   watch.Watch(child);
@@ -117,39 +127,39 @@ TEST_F(ReadTimeoutTest, SilentServiceIsGivenUpAfter30SecondsByTheKnownJobQuestio
   const bool ended = child.WaitForErrors(givenUp, 120s);
   const auto endedAt = std::chrono::steady_clock::now();
   const ProcessResult result = child.Wait();
+  const RunTrace traced(result);
 
-  ASSERT_TRUE(ended) << Abridged(result.errors);
+  ASSERT_TRUE(ended);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), 1u);
   EXPECT_THAT(CupsLines(result.errors),
-              ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
-                                          "service at 127.0.0.1:56564 did not answer within 30 s"),
-                          CupsStateLine("+zrk-service-unreachable-warning")));
+              LinesAre({CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
+                                        "service at 127.0.0.1:56564 did not answer within " +
+                                        SecondsText(serviceReadTimeout)),
+                        CupsStateLine("+zrk-service-unreachable-warning")}));
   EXPECT_TRUE(agent.RequestsTo(cupsJobApi).empty());
   ExpectEachRequestLoggedFirst(1);
   ASSERT_EQ(watch.Requests().size(), 1u);
   const double waited = SecondsBetween(watch.Requests()[0].at, endedAt);
-  EXPECT_GE(waited, 29.5);
-  EXPECT_LT(waited, 45.0);
+  EXPECT_GE(waited, Seconds(serviceReadTimeout) - 0.5);
+  EXPECT_LT(waited, Seconds(serviceReadTimeout) + 15.0);
 }
 
-// The known-job question given up at its exchange's deadline, 60 s, as a silent service is at
-// 30 s: on a service that sends its answer a byte at a time, each well within the read timeout,
+// The known-job question given up at its exchange's deadline, as a silent service is at its read
+// timeout: on a service that sends its answer a byte at a time, each well within the read timeout,
 // and on a port that never takes the connection (a listener that never accepts, a packet filter
 // that drops it), before the kernel gives up its attempt. The job passes unreported.
 enum class SlowService { Dripping, NeverAccepting };
-struct DeadlineCase {
-  const char* name;
+struct DeadlineCase : Row {
   SlowService service;
   std::string errorCode;  // the HTTP library's, as a regular expression
-  std::string cause;
+  std::string cause;      // without the deadline it names
 };
-void PrintTo(const DeadlineCase& row, std::ostream* out) { *out << row.name; }
 
 class KnownJobDeadlineTest : public ::testing::TestWithParam<DeadlineCase> {};
 
-TEST_P(KnownJobDeadlineTest, IsGivenUpAfter60Seconds) {
+TEST_P(KnownJobDeadlineTest, IsGivenUpAtTheDeadline) {
   const DeadlineCase& row = GetParam();
   FilterJob job;
   job.data = SamplePdf();
@@ -163,37 +173,38 @@ TEST_P(KnownJobDeadlineTest, IsGivenUpAfter60Seconds) {
   const auto start = std::chrono::steady_clock::now();
 
   const ProcessResult result = ZrkTest::Run(job.Spec(), 120s);
+  const RunTrace traced(result);
   const double took = SecondsBetween(start, std::chrono::steady_clock::now());
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
-  EXPECT_TRUE(
-      HasLogLine(result.errors, "error", result.pid, " Failed to process job\\. BillingExists error: " + row.errorCode))
-      << Abridged(result.errors);
+  EXPECT_THAT(result, WroteLogLine("error", " Failed to process job\\. BillingExists error: " + row.errorCode));
   EXPECT_THAT(CupsLines(result.errors),
-              ElementsAre(CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
-                                          "service at 127.0.0.1:56564 " +
-                                          row.cause),
-                          CupsStateLine("+zrk-service-unreachable-warning")));
-  EXPECT_GE(took, 59.5);
-  EXPECT_LT(took, 75.0);
+              LinesAre({CupsWarningLine("Job 42 on Office is printed without being reported: the print agent "
+                                        "service at 127.0.0.1:56564 " +
+                                        row.cause + SecondsText(serviceDeadline)),
+                        CupsStateLine("+zrk-service-unreachable-warning")}));
+  EXPECT_GE(took, Seconds(serviceDeadline) - 0.5);
+  EXPECT_LT(took, Seconds(serviceDeadline) + 15.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, KnownJobDeadlineTest,
                          ::testing::Values(DeadlineCase{"DrippingAnswer", SlowService::Dripping, "4",
-                                                        "did not finish its answer within 60 s"},
+                                                        "did not finish its answer within "},
                                            DeadlineCase{"ConnectionNeverAccepted", SlowService::NeverAccepting,
-                                                        "[0-9]+", "did not accept the connection within 60 s"}),
+                                                        "[0-9]+", "did not accept the connection within "}),
                          ZrkTest::RowName());
 
 // The job report's exchange may take its read timeout and half a minute more: an answer that comes
-// a byte at a time for 65 s, past the 60 s that every other call may take, still decides the job.
-TEST(DeadlineTest, ReportAnswerDrippingFor65SecondsStillDecidesTheJob) {
+// a byte at a time for 5 s longer than every other call may take, still decides the job.
+TEST(DeadlineTest, ReportAnswerDrippingPastTheDeadlineOfTheOtherCallsStillDecidesTheJob) {
   FilterJob job;
   job.data = SamplePdf();
   const std::string holdBack = "HTTP/1.1 200 OK\r\nContent-Length: 15\r\n\r\n{\"Cancel\":true}";
+  const auto everyByte =
+      std::chrono::duration_cast<std::chrono::milliseconds>(serviceDeadline + 5s) / static_cast<long>(holdBack.size());
   const RawService service({RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
-                            RawService::Trickling(holdBack, 1200ms)});
+                            RawService::Trickling(holdBack, everyByte)});
   Child child(job.Spec());
   const auto start = std::chrono::steady_clock::now();
 
@@ -201,15 +212,16 @@ TEST(DeadlineTest, ReportAnswerDrippingFor65SecondsStillDecidesTheJob) {
   const double took = SecondsBetween(start, std::chrono::steady_clock::now());
   child.Signal(SIGTERM);
   const ProcessResult result = child.Wait();
+  const RunTrace traced(result);
 
-  ASSERT_TRUE(decided) << Abridged(result.errors);
-  EXPECT_GE(took, 64.0) << "the answer came whole before it was read";
+  ASSERT_TRUE(decided);
+  EXPECT_GE(took, Seconds(serviceDeadline + 4s)) << "the answer came whole before it was read";
   EXPECT_EQ(result.signal, SIGTERM);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
   EXPECT_THAT(CupsLines(result.errors),
-              ElementsAre(CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
-                          CupsInfoLine("Job 42 on Office is held back by the print agent")));
+              LinesAre({CupsInfoLine("Job 42 on Office is waiting for the print agent to decide"),
+                        CupsInfoLine("Job 42 on Office is held back by the print agent")}));
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <regex>
 
 #include "AgentStandIn.h"
 #include "Compression.h"
+#include "DocumentedNumbers.h"
 #include "FileSnapshot.h"
 #include "Files.h"
 #include "FilterJob.h"
@@ -24,8 +24,10 @@
 #include "RandomJobData.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
@@ -110,19 +112,16 @@ RawService::Action GzipBomb() {
 enum class Service { NotListening, StandIn, Raw, NeverAccepting };
 enum class Fate { PassesUnreported, PassesReported, HeldBack };
 
-struct ServiceFaultCase {
-  const char* name;
+struct ServiceFaultCase : Row {
   Service service;
   Answer (*billing)();  // the stand-in's answers
   Answer (*cupsJob)();
   std::vector<RawService::Action> raw;  // the raw service's script, one action per connection
   Fate fate;
   const char* level;
-  const char* line;  // a regular expression for the message that tells what happened
+  std::string line;  // a regular expression for the message that tells what happened
   std::string told;  // a regular expression for the administrator's lines, all of them in order
 };
-
-void PrintTo(const ServiceFaultCase& row, std::ostream* out) { *out << row.name; }
 
 // The administrator's lines of each road, for a service failure that the regular expression cause
 // tells ("refused the connection").
@@ -143,8 +142,11 @@ std::string HeldBackUnread(const std::string& cause) {
 }
 // Reset, refused on writing or closed on reading: whichever reaches the client first.
 const std::string closedAtOnce = "(closed the connection without answering|broke off the connection.*: .*)";
-const std::string lineBound = "answer line longer than 8192 bytes";
-const std::string sizeBound = "answer longer than 1048576 bytes";
+using Documented::headBound;
+using Documented::headerLinesBound;
+using Documented::lineBound;
+using Documented::sizeBound;
+constexpr std::size_t lineLimit = Documented::answerLineLimit;
 const std::string nothingTold;
 
 const RawService::Action notKnownRaw = RawService::Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
@@ -189,9 +191,9 @@ const ServiceFaultCase serviceFaultCases[] = {
      " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     // An answer beyond the bounds cannot be read, whatever it would have said.
     {"HugeBodyOnCupsJobGoingOn", Service::StandIn, NotKnown, HugeGoOn, {}, Fate::HeldBack, "error",
-     " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
+     " CupsJob error: " + sizeBound, HeldBackUnread(sizeBound)},
     {"HugeBodyOnCupsJobWithoutDecision", Service::StandIn, NotKnown, HugeWithoutDecision, {}, Fate::HeldBack,
-     "error", " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
+     "error", " CupsJob error: " + sizeBound, HeldBackUnread(sizeBound)},
     {"NotHttpOnBillingExists", Service::StandIn, SshGreeting, GoOn, {}, Fate::PassesUnreported, "error",
      " Failed to process job\\. BillingExists error: 4", Unreported("sent an answer that is not HTTP")},
     {"NotHttpOnCupsJob", Service::StandIn, NotKnown, TlsHello, {}, Fate::PassesReported, "error",
@@ -234,11 +236,11 @@ const ServiceFaultCase serviceFaultCases[] = {
     {"NeverAcceptsOnBillingExists", Service::NeverAccepting, nullptr, nullptr, {}, Fate::PassesUnreported, "error",
      " Failed to process job\\. BillingExists error: 2", Unreported("did not accept the connection within [0-9]+ s")},
     // Answers beyond the bounds. A status line of some 40 kB once took the library's parser
-    // through the whole stack; now no line beyond 8 KiB reaches it.
-    {"StatusLineAtTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(8192)},
+    // through the whole stack; now no line beyond the line bound reaches it.
+    {"StatusLineAtTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(lineLimit)},
      Fate::PassesUnreported, "debug", " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
     {"StatusLineBeyondTheLineLimitOnBillingExists", Service::Raw, nullptr, nullptr,
-     {KnownWithStatusLine(8193), goOnRaw}, Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
+     {KnownWithStatusLine(lineLimit + 1), goOnRaw}, Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"LongStatusLineOnBillingExists", Service::Raw, nullptr, nullptr, {KnownWithStatusLine(45000), goOnRaw},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"LongStatusLineAfterAnInterimAnswerOnBillingExists", Service::Raw, nullptr, nullptr,
@@ -247,29 +249,29 @@ const ServiceFaultCase serviceFaultCases[] = {
     {"EndlessHeaderLineOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaderLine(), goOnRaw},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(lineBound)},
     {"EndlessHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessHeaders(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head with more than 100 header lines")},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(headerLinesBound)},
     {"EndlessLongHeadersOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessLongHeaders(), goOnRaw},
-     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown("answer head longer than 65536 bytes")},
+     Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", ReportedAsUnknown(headBound)},
     {"EndlessChunkedBodyOnBillingExists", Service::Raw, nullptr, nullptr, {EndlessChunkedBody()},
      Fate::PassesUnreported, "debug", " Job is alredy being processed by ZRK Print Agent, ignoring", nothingTold},
-    {"StatusLineAtTheLineLimitOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(8192)},
+    {"StatusLineAtTheLineLimitOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(lineLimit)},
      Fate::PassesReported, "debug", " CupsJob Response: \\{\"Cancel\":false\\}", nothingTold},
     {"LongStatusLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GoOnWithStatusLine(45000)},
-     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes", HeldBackUnread(lineBound)},
+     Fate::HeldBack, "error", " CupsJob error: " + lineBound, HeldBackUnread(lineBound)},
     {"LongStatusLineAfterAnInterimAnswerOnCupsJob", Service::Raw, nullptr, nullptr,
      {notKnownRaw, GoOnAfterAnInterimAnswer(45000)}, Fate::HeldBack, "error",
-     " CupsJob error: answer line longer than 8192 bytes", HeldBackUnread(lineBound)},
+     " CupsJob error: " + lineBound, HeldBackUnread(lineBound)},
     {"EndlessHeaderLineOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaderLine()},
-     Fate::HeldBack, "error", " CupsJob error: answer line longer than 8192 bytes", HeldBackUnread(lineBound)},
+     Fate::HeldBack, "error", " CupsJob error: " + lineBound, HeldBackUnread(lineBound)},
     {"EndlessHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessHeaders()}, Fate::HeldBack,
-     "error", " CupsJob error: answer head with more than 100 header lines", HeldBackUnread("answer head with more than 100 header lines")},
+     "error", " CupsJob error: " + headerLinesBound, HeldBackUnread(headerLinesBound)},
     {"EndlessLongHeadersOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessLongHeaders()},
-     Fate::HeldBack, "error", " CupsJob error: answer head longer than 65536 bytes", HeldBackUnread("answer head longer than 65536 bytes")},
+     Fate::HeldBack, "error", " CupsJob error: " + headBound, HeldBackUnread(headBound)},
     {"EndlessChunkedBodyOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, EndlessChunkedBody()},
-     Fate::HeldBack, "error", " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
+     Fate::HeldBack, "error", " CupsJob error: " + sizeBound, HeldBackUnread(sizeBound)},
     // Compressed answers are not asked for and not decoded: what came is what is read.
     {"GzipBombOnCupsJob", Service::Raw, nullptr, nullptr, {notKnownRaw, GzipBomb()}, Fate::HeldBack, "error",
-     " CupsJob error: answer longer than 1048576 bytes", HeldBackUnread(sizeBound)},
+     " CupsJob error: " + sizeBound, HeldBackUnread(sizeBound)},
     {"GzipGoOnIsNotDecoded", Service::Raw, nullptr, nullptr, {notKnownRaw, GzipGoOn()}, Fate::HeldBack, "error",
      " CupsJob error: <unspecified file>\\(1\\): .*", HeldBackUnread("<unspecified file>\\(1\\): .*")},
     {"WrongBrotliLabelOnAHoldBack", Service::Raw, nullptr, nullptr, {notKnownRaw, Encoded("br", R"({"Cancel":true})")},
@@ -362,22 +364,23 @@ TEST_P(ServiceFaultTest, JobIsNeitherLostNorCorrupted) {
     child.Signal(SIGTERM);
   }
   const ProcessResult result = child.Wait();
+  const RunTrace traced(result);
 
-  EXPECT_TRUE(HasLogLine(result.errors, row.level, run.ProgramPid(), row.line)) << Abridged(result.errors);
+  EXPECT_THAT(result, WroteLogLine(row.level, run.ProgramPid(), row.line));
   // What the job waited for is told by fate (its place among the lines: AdministratorLineTest).
   std::string told;
   std::vector<std::string> waitedFor;
   for (const std::string& line : CupsLines(result.errors)) {
     (line.rfind("INFO: ", 0) == 0 ? waitedFor.push_back(line) : void(told += line));
   }
-  EXPECT_TRUE(std::regex_match(told, std::regex(row.told))) << told;
+  EXPECT_THAT(told, FullyMatches(row.told));
   std::vector<std::string> expectedWaits;
   if (row.fate != Fate::PassesUnreported)
     expectedWaits.push_back(CupsInfoLine(job.Name() + " is waiting for the print agent to decide"));
   if (row.fate == Fate::HeldBack)
     expectedWaits.push_back(CupsInfoLine(job.Name() + " is held back by the print agent"));
-  EXPECT_EQ(waitedFor, expectedWaits);
-  EXPECT_EQ(ErrorLineCount(result.errors), std::string(row.level) == "error" ? 1u : 0u) << Abridged(result.errors);
+  EXPECT_THAT(waitedFor, LinesAre(expectedWaits));
+  EXPECT_EQ(ErrorLineCount(result.errors), std::string(row.level) == "error" ? 1u : 0u);
   // Whatever the service sends, the filter holds little more than the job.
   const long peakKiB = run.PeakKiB();
   std::cout << "zrk-filter at its peak: " << peakKiB << " KiB, the job " << job.data.size() / 1024 << " KiB\n";
@@ -403,11 +406,9 @@ INSTANTIATE_TEST_SUITE_P(Service, ServiceFaultTest, ::testing::ValuesIn(serviceF
 
 // The scheduler stops a held-back job's filter while it waits: it ends by that signal at once,
 // not by the end of its wait, and the backup stays for the service.
-struct StopSignal {
-  const char* name;
+struct StopSignal : Row {
   int signal;
 };
-void PrintTo(const StopSignal& row, std::ostream* out) { *out << row.name; }
 
 class HoldBackSignalTest : public ::testing::TestWithParam<StopSignal> {};
 
@@ -423,6 +424,7 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   const auto signalled = std::chrono::steady_clock::now();
   child.Signal(GetParam().signal);
   const ProcessResult result = child.Wait();
+  const RunTrace traced(result);
 
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s) << "the wait ends at once";
   EXPECT_EQ(result.signal, GetParam().signal);
@@ -431,7 +433,7 @@ TEST_P(HoldBackSignalTest, WaitEndsByTheSignalWithTheBackupLeft) {
   EXPECT_THAT(SpoolFiles(), ElementsAre("tmp-zrk-job-42"));
   EXPECT_EQ(Permissions(BackupPath("42")), 0660u);
   EXPECT_TRUE(ReadFile(BackupPath("42")) == job.data) << "the backup left for the service is not whole";
-  EXPECT_EQ(ErrorLineCount(result.errors), 0u) << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scheduler, HoldBackSignalTest,

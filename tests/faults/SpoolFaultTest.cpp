@@ -17,9 +17,11 @@
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 #include "Strace.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using ::testing::HasSubstr;
@@ -38,13 +40,10 @@ enum class Spool {
   CloseFails,               // the backup's close fails, as on a file system that writes out at close
 };
 
-struct SpoolFaultCase {
-  const char* name;
+struct SpoolFaultCase : Row {
   Spool spool;
   const char* line;  // the error line, after the process id
 };
-
-void PrintTo(const SpoolFaultCase& row, std::ostream* out) { *out << row.name; }
 
 const SpoolFaultCase spoolFaultCases[] = {
     {"Missing", Spool::Missing, " Failed to open file /var/spool/cups/tmp/tmp-zrk-job-42"},
@@ -153,13 +152,14 @@ TEST_P(SpoolFaultTest, JobIsReportedWithoutABackupAndPassesWhole) {
   const ProcessSpec spec = Arrange(row.spool);
 
   const ProcessResult result = ZrkTest::Run(spec);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
   EXPECT_TRUE(result.output == job.data) << "the job changed on its way through";
   // Under strace the filter is a process of its own, whatever its id.
-  EXPECT_THAT(LogMessages(result.errors, "error"), ::testing::ElementsAre(row.line)) << Abridged(result.errors);
+  EXPECT_THAT(LogMessages(result.errors, "error"), LinesAre({row.line}));
   const auto reports = agent.RequestsTo(cupsJobApi);
   ASSERT_EQ(reports.size(), 1u) << "a failed backup does not stop the report";
   EXPECT_THAT(reports[0].body, HasSubstr(R"("CupsPdfPath":""})"));
@@ -184,6 +184,7 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
   });
 
   const ProcessResult result = ZrkTest::Run(job.Spec());
+  const RunTrace traced(result);
   umount(spoolTmpFolder);
 
   EXPECT_EQ(result.exitStatus, 0);
@@ -196,7 +197,7 @@ TEST(BackupRemovalFaultTest, BackupThatCannotBeRemovedIsTold) {
                                       .CupsWarning("Job 42 on Office leaves its backup behind: " + BackupPath("42") +
                                                    " cannot be removed: Read-only file system")
                                       .Text()));
-  EXPECT_EQ(ErrorLineCount(result.errors), 1u) << Abridged(result.errors);
+  EXPECT_EQ(ErrorLineCount(result.errors), 1u);
   EXPECT_THAT(SpoolFiles(), ::testing::ElementsAre("tmp-zrk-job-42"));
 }
 

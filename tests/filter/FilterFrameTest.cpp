@@ -14,10 +14,11 @@
 #include "ProductConstants.h"
 #include "RandomJobData.h"
 #include "RowName.h"
+#include "RunTrace.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
-using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -51,8 +52,7 @@ class FilterFrameTest : public ::testing::Test {
 
 enum class Input { Stdin, EmptyStdin, StdinIsFolder, EmptyFile, MissingFile, EmptyName, NamedPipe, LonelyNamedPipe };
 
-struct RefusalCase {
-  const char* name;
+struct RefusalCase : Row {
   std::size_t argumentCount;  // argc, the program's name included
   Input input;
   bool started;          // the start line comes first
@@ -90,8 +90,6 @@ const RefusalCase refusalCases[] = {
      "[ZRK][error] {pid} Cannot tell the length of {}: it is not a regular file",
      "ERROR: Job 42 on Office stops: its input file {} has no length to read: it is not a regular file", 1, true},
 };
-
-void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
 
 std::string Replace(std::string text, const std::string& field, const std::string& value) {
   const std::size_t at = text.find(field);
@@ -141,12 +139,13 @@ TEST_P(RefusedRunTest, WritesOneLineAndEnds) {
   } else {
     result = RunWithUnreadStdin(spec, &unread);
   }
+  const RunTrace traced(result);
 
   std::vector<std::string> expected;
   if (row.started) expected.push_back(DebugLine(result.pid, " Starting zrk-filter"));
   expected.push_back(Replace(Replace(row.message, "{pid}", std::to_string(result.pid)), "{}", named) + "\n");
   expected.push_back(Replace(row.cupsLine, "{}", named) + "\n");
-  EXPECT_THAT(Lines(result.errors), ElementsAreArray(expected));
+  EXPECT_THAT(Lines(result.errors), LinesAre(expected));
   EXPECT_EQ(result.exitStatus, row.exitStatus);
   EXPECT_EQ(result.output, "");
   if (row.stdinLeftUnread) {
@@ -159,16 +158,14 @@ INSTANTIATE_TEST_SUITE_P(Frame, RefusedRunTest, ::testing::ValuesIn(refusalCases
 // --- Jobs that pass through ----------------------------------------------------------------
 
 void ExpectStartedWithoutErrors(const ProcessResult& result) {
-  EXPECT_EQ(result.errors.rfind(DebugLine(result.pid, " Starting zrk-filter"), 0), 0u) << result.errors;
+  EXPECT_EQ(result.errors.rfind(DebugLine(result.pid, " Starting zrk-filter"), 0), 0u) << "the start line first";
   EXPECT_THAT(result.errors, Not(HasSubstr("[ZRK][error]")));
   EXPECT_THAT(CupsLines(result.errors), IsEmpty()) << "nothing for the administrator when all went well";
 }
 
-struct JobSize {
-  const char* name;
+struct JobSize : Row {
   std::size_t bytes;
 };
-void PrintTo(const JobSize& row, std::ostream* out) { *out << row.name; }
 
 class StdinPassThroughTest : public FilterFrameTest, public ::testing::WithParamInterface<JobSize> {};
 
@@ -176,6 +173,7 @@ TEST_P(StdinPassThroughTest, JobDataLeavesByteForByte) {
   job.data = RandomJobData(GetParam().bytes);
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), job.data.size());
@@ -196,6 +194,7 @@ TEST_F(FilterFrameTest, NamedFileIsPassedOnAndStdinLeftAlone) {
 
   std::string unread;
   const ProcessResult result = RunWithUnreadStdin(job.Spec(), &unread);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == content) << "the named file's bytes changed on their way through";
@@ -209,6 +208,7 @@ TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
   spec.closeOutputAtOnce = true;
 
   const ProcessResult result = RunFilter(spec);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
   EXPECT_EQ(result.exitStatus, 1);
@@ -220,7 +220,7 @@ TEST_F(FilterFrameTest, ReaderGoneEndsWithTheWriteError) {
   EXPECT_EQ(lines.back(), CupsErrorLine("Job 42 on Office stops: its data cannot be passed on to the next filter: "
                                         "Broken pipe"))
       << "then the administrator's line, then the end";
-  EXPECT_EQ(result.errors.find("[ZRK][error]"), result.errors.rfind("[ZRK][error]")) << result.errors;
+  EXPECT_EQ(result.errors.find("[ZRK][error]"), result.errors.rfind("[ZRK][error]")) << "one error line";
 }
 
 // When the scheduler's end of standard error goes away, the log lines fail and the job still
@@ -231,6 +231,7 @@ TEST_F(FilterFrameTest, ErrorsReaderGoneStillPassesTheJobOn) {
   spec.closeErrorsAtOnce = true;
 
   const ProcessResult result = RunFilter(spec);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0) << "SIGPIPE is ignored";
   EXPECT_EQ(result.exitStatus, 0);

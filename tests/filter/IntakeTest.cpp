@@ -27,6 +27,7 @@
 
 #include "Files.h"
 #include "Pipe.h"
+#include "ProductPrinters.h"
 #include "RandomJobData.h"
 #include "RowName.h"
 
@@ -92,13 +93,10 @@ std::thread FeedInPieces(Pipe& pipe, const std::string& bytes) {
   });
 }
 
-struct ChunkCase {
-  const char* name;
+struct ChunkCase : ZrkTest::Row {
   std::size_t inputSize;
   std::vector<std::size_t> chunkSizes;
 };
-
-void PrintTo(const ChunkCase& row, std::ostream* out) { *out << row.name; }
 
 class ReadStdInTest : public ::testing::TestWithParam<ChunkCase> {};
 
@@ -245,12 +243,9 @@ class Interrupter {
 
 // The two writers of chunks: to any descriptor, and the job data to standard output, which
 // hands a pipe the pages.
-struct WriterCase {
-  const char* name;
+struct WriterCase : ZrkTest::Row {
   int (*write)(int fd, const MultiPartBuffer& buffer);
 };
-
-void PrintTo(const WriterCase& row, std::ostream* out) { *out << row.name; }
 
 int ToTheDescriptor(int fd, const MultiPartBuffer& buffer) { return WriteChunks(fd, buffer); }
 
@@ -341,12 +336,9 @@ void ScribbleOverFreshMemory() {
   }
 }
 
-struct HandOverCase {
-  const char* name;
+struct HandOverCase : ZrkTest::Row {
   int refusedError;  // what vmsplice fails with, or 0 where the system allows it
 };
-
-void PrintTo(const HandOverCase& row, std::ostream* out) { *out << row.name; }
 
 class WriteJobDataTest : public ::testing::TestWithParam<HandOverCase> {};
 

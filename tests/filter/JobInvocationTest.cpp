@@ -1,5 +1,5 @@
 // The job's invocation as the filter reads it once at its entry: the arguments and the
-// environment, the name the administrator's lines give the job, and the record's sources.
+// environment, the name the administrator's lines give the job, and the job record built from it.
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -44,18 +44,26 @@ TEST(JobInvocation, ReadsTheArgumentVectorAndTheEnvironmentOnce) {
   argv[5] = "changed";
   Environment::Set("PRINTER", "Elsewhere");
   Environment::Set("DEVICE_URI", "ipp://elsewhere");
-  const sCupsJob record(job.RecordSources());
+  const sCupsJob record = job.Record();
 
   EXPECT_EQ(job.jobId, "42");
+  EXPECT_EQ(job.user, "alice");
+  EXPECT_EQ(job.title, "Report");
+  EXPECT_EQ(job.copies, "2");
   EXPECT_EQ(job.options, "media=A4");
   EXPECT_EQ(job.printer, "Office");
   EXPECT_EQ(job.deviceUri, "zrk://office");
   EXPECT_EQ(job.printerStateReasons, "none");
   EXPECT_EQ(job.inputFile, std::nullopt);
   EXPECT_EQ(job.name, "Job 42 on Office");
-  EXPECT_EQ(record.JobId, "42") << "the record comes from what was read at the entry";
+  // The record comes from what was read at the entry, each text in its own field.
+  EXPECT_EQ(record.JobId, "42");
+  EXPECT_EQ(record.UserName, "alice");
+  EXPECT_EQ(record.JobTitle, "Report");
+  EXPECT_EQ(record.AdditionalOptions, "media=A4");
   EXPECT_EQ(record.PrinterName, "Office");
   EXPECT_EQ(record.Copies, 2);
+  EXPECT_EQ(record.CupsPdfPath, "");
 }
 
 TEST(JobInvocation, NamesTheInputFileOnlyWhenCupsDoes) {
@@ -75,7 +83,7 @@ TEST(JobInvocation, TellsAnUnsetQueueFromAnEmptyOne) {
   EXPECT_EQ(unset.name, "Job 42");
   EXPECT_EQ(unset.deviceUri, "");
   try {
-    const sCupsJob record(unset.RecordSources());
+    const sCupsJob record = unset.Record();
     ADD_FAILURE() << "a record without its queue";
   } catch (const AgentUnix::JobRecordFailure& failure) {
     EXPECT_EQ(failure.Cause(), "the PRINTER environment variable is not set");
@@ -86,7 +94,7 @@ TEST(JobInvocation, TellsAnUnsetQueueFromAnEmptyOne) {
   const JobInvocation empty = JobInvocation::Read(argv.get());
   EXPECT_EQ(empty.printer, "");
   EXPECT_EQ(empty.name, "Job 42");
-  EXPECT_EQ(sCupsJob(empty.RecordSources()).PrinterName, "");
+  EXPECT_EQ(empty.Record().PrinterName, "");
 }
 
 }  // namespace

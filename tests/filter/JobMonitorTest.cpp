@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "AgentStandIn.h"
+#include "DocumentedNumbers.h"
 #include "FileSnapshot.h"
 #include "Files.h"
 #include "FilterJob.h"
@@ -15,6 +16,7 @@
 #include "Pipe.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 
@@ -49,6 +51,7 @@ class JobMonitorTest : public ::testing::Test {
 
 TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -71,8 +74,7 @@ TEST_F(JobMonitorTest, JobThatGoesOnIsReportedWithItsBackupAndPassedThrough) {
 
 // The jobs that are not the agent's to hold: each decided by its own step, with its own line,
 // before anything is asked that is not needed.
-struct PassThroughCase {
-  const char* name;
+struct PassThroughCase : Row {
   const char* options;
   const char* deviceUri;
   bool pdf;
@@ -80,8 +82,6 @@ struct PassThroughCase {
   const char* line;
   std::size_t billingCalls;
 };
-
-void PrintTo(const PassThroughCase& row, std::ostream* out) { *out << row.name; }
 
 class PassThroughTest : public JobMonitorTest, public ::testing::WithParamInterface<PassThroughCase> {};
 
@@ -93,6 +93,7 @@ TEST_P(PassThroughTest, JobPassesUnchangedWithItsLine) {
   agent.SetAnswer(billingExistsApi, Answer::Status(row.billingStatus));
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -121,16 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
     ZrkTest::RowName());
 
 // Failures on the way let the job pass unchanged; the service is told nothing more.
-struct FailureCase {
-  const char* name;
+struct FailureCase : Row {
   const char* copies;
   bool printerSet;
   bool serviceUp;
   const char* reason;
   std::size_t billingCalls;
 };
-
-void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
 
 class FailureTest : public JobMonitorTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -141,6 +139,7 @@ TEST_P(FailureTest, JobPassesWithTheFailureLogged) {
   if (!row.serviceUp) agent.Stop();
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -162,6 +161,7 @@ TEST_F(JobMonitorTest, ServiceDownWhileReportingLetsTheJobGoOn) {
   agent.SetAnswer(cupsJobApi, Answer::CloseConnection());
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -175,8 +175,9 @@ TEST_F(JobMonitorTest, HeldBackJobIsNotPassedOnAndFailsAfterTheWait) {
   const auto start = std::chrono::steady_clock::now();
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, Documented::holdBackWait);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid, " Job canceled. Waiting for sigkill/sigterm signal")));
@@ -193,6 +194,7 @@ TEST_F(JobMonitorTest, TextsOutsideAsciiReachTheServiceUnchanged) {
   job.extraEnvironment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   const std::string body = agent.RequestTo(cupsJobApi).body;
@@ -233,15 +235,16 @@ TEST_F(JobMonitorTest, HeldBackJobEndsOnlyOnceItsLastLineIsRead) {
   errors.CloseWrite();
 
   std::string told = ReadUntil(errors.read, "Waiting for sigkill/sigterm signal", 30s);
-  std::this_thread::sleep_for(10500ms);  // the wait is over; its last line waits to be read
+  std::this_thread::sleep_for(Documented::holdBackWait + 500ms);  // the wait is over; its last line waits to be read
   EXPECT_FALSE(HasEnded(child.Pid())) << "the filter ended before its last line was read";
   told += ReadUntil(errors.read, "until CUPS starts again\n", 5s);
   const ProcessResult result = child.Wait();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_THAT(told, EndsWith(CupsErrorLine("Job 42 on Office stops: it was held back and nobody cancelled it within 10 "
-                                           "s; its backup stays at " +
-                                           BackupPath("42") + " until CUPS starts again")));
+  EXPECT_THAT(told, EndsWith(CupsErrorLine("Job 42 on Office stops: it was held back and nobody cancelled it within " +
+                                           Documented::SecondsText(Documented::holdBackWait) +
+                                           "; its backup stays at " + BackupPath("42") + " until CUPS starts again")));
 }
 
 TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
@@ -249,6 +252,7 @@ TEST_F(JobMonitorTest, BackupOfAJobOfSeveralChunksHoldsEveryByte) {
   job.data.resize(chunkSize + 1000, 'x');  // a full chunk, part of another, and the closing one
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(result.output == job.data) << "output differs from the job data";
@@ -263,6 +267,7 @@ TEST_F(JobMonitorTest, JobFromANamedFileIsBackedUpAndPassedThrough) {
   job.data = "this is standard input, not the job";
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, expected);
@@ -279,6 +284,7 @@ TEST_F(JobMonitorTest, PlantedSymbolicLinkIsNotFollowed) {
   ASSERT_EQ(symlink(target.c_str(), BackupPath("42").c_str()), 0);
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors,
@@ -292,6 +298,7 @@ TEST_F(JobMonitorTest, JobIdWithASlashMakesNoFileAnywhere) {
   job.jobId = "../../../etc/cups/x";
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.output, job.data);
   EXPECT_THAT(result.errors, HasSubstr("[ZRK][error] " + std::to_string(result.pid) + " Error making PDF backup: "));

@@ -13,6 +13,7 @@
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "Strace.h"
 
@@ -22,13 +23,11 @@ using ::testing::StartsWith;
 
 namespace {
 
-struct LogRoad {
-  const char* name;
+struct LogRoad : Row {
   bool serviceUp;
   std::size_t lines;      // the filter writes at least these many
   std::size_t cupsLines;  // of them with CUPS's prefixes
 };
-void PrintTo(const LogRoad& row, std::ostream* out) { *out << row.name; }
 
 class LogWriteTest : public ::testing::TestWithParam<LogRoad> {};
 
@@ -44,6 +43,7 @@ TEST_P(LogWriteTest, EachLineIsOneWrite) {
   const std::string trace = ScratchFolder() + "/trace";
 
   const ProcessResult result = ZrkTest::Run(UnderStrace(job.Spec(), StderrWriteOptions(), trace));
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   const std::vector<TracedWrite> writes = StderrWrites(trace);

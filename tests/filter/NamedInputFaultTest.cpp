@@ -13,12 +13,13 @@
 #include "FilterJob.h"
 #include "LogLines.h"
 #include "RandomJobData.h"
+#include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "Strace.h"
+#include "TextMatchers.h"
 
 using namespace ZrkTest;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
@@ -62,33 +63,36 @@ TEST_F(NamedInputFaultTest, FileThatShrinksWhileReadFailsTheJob) {
   ASSERT_TRUE(WaitUntilReading(filter, *job.inputFile, 10s)) << "the filter never read its input";
   ASSERT_EQ(truncate(job.inputFile->c_str(), shrunkSize), 0);
   const ProcessResult result = child.Wait(60s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty()) << "a job that lost bytes went on";
   EXPECT_THAT(LogMessages(result.errors, "error"),
-              ElementsAre(" Failed to read " + *job.inputFile + ": it ended after " + std::to_string(shrunkSize) +
-                          " of " + std::to_string(jobSize) + " bytes"));
+              LinesAre({" Failed to read " + *job.inputFile + ": it ended after " + std::to_string(shrunkSize) +
+                        " of " + std::to_string(jobSize) + " bytes"}));
   EXPECT_THAT(CupsLines(result.errors),
-              ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile + " ended after " +
-                                        std::to_string(shrunkSize) + " of " + std::to_string(jobSize) + " bytes")));
+              LinesAre({CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile + " ended after " +
+                                      std::to_string(shrunkSize) + " of " + std::to_string(jobSize) + " bytes")}));
 }
 
 TEST_F(NamedInputFaultTest, ReadErrorFailsTheJob) {
   Child child(Traced("inject=read:error=EIO:when=1"));
   const ProcessResult result = child.Wait(60s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_THAT(LogMessages(result.errors, "error"),
-              ElementsAre(" Failed to read " + *job.inputFile + ": Input/output error"));
+              LinesAre({" Failed to read " + *job.inputFile + ": Input/output error"}));
   EXPECT_THAT(CupsLines(result.errors),
-              ElementsAre(CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile +
-                                        " cannot be read: Input/output error")));
+              LinesAre({CupsErrorLine("Job 42 on Office stops: its input file " + *job.inputFile +
+                                      " cannot be read: Input/output error")}));
 }
 
 TEST_F(NamedInputFaultTest, SlowReadOfAFileThatStaysPassesItWhole) {
   Child child(Traced("inject=read:delay_enter=1000000:when=1"));
   const ProcessResult result = child.Wait(60s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output.size(), data.size());

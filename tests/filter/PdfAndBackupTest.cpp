@@ -38,13 +38,10 @@ std::string WithMarkerAt(std::size_t size, std::size_t position, const std::stri
   return chunk;
 }
 
-struct PdfCase {
-  const char* name;
+struct PdfCase : ZrkTest::Row {
   std::vector<std::string> chunks;
   bool pdf;
 };
-
-void PrintTo(const PdfCase& row, std::ostream* out) { *out << row.name; }
 
 class IsPdfTest : public ::testing::TestWithParam<PdfCase> {};
 
@@ -102,13 +99,10 @@ TEST(MakePdfBackupTest, ReplacesAnExistingLongerFile) {
 // Whatever already stands at the backup's path and is not a file the filter itself left there
 // (a regular file of its own user with one name) is neither written to, nor replaced, nor
 // removed: the backup fails with one line.
-struct ForeignFileCase {
-  const char* name;
+struct ForeignFileCase : ZrkTest::Row {
   void (*plant)(const std::string& path);
   bool needsRoot;  // a second user to own the file
 };
-
-void PrintTo(const ForeignFileCase& row, std::ostream* out) { *out << row.name; }
 
 void OtherUsersFile(const std::string& path) {
   ZrkTest::WriteFile(path, "planted", 0666);

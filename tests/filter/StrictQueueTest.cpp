@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "AgentStandIn.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "FilterJob.h"
 #include "LogLines.h"
 #include "ProductConstants.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 
@@ -60,14 +62,11 @@ class StrictQueueTest : public ::testing::Test {
 };
 
 // A tag in the job's options is the user's word, which a strict queue asks the service about.
-struct TaggedCase {
-  const char* name;
+struct TaggedCase : Row {
   const char* options;
   int billingStatus;
   std::size_t reports;
 };
-
-void PrintTo(const TaggedCase& row, std::ostream* out) { *out << row.name; }
 
 class TaggedJobTest : public StrictQueueTest, public ::testing::WithParamInterface<TaggedCase> {};
 
@@ -76,6 +75,7 @@ TEST_P(TaggedJobTest, IsAskedAboutAndPassesOnlyAsTheServiceSays) {
   agent->SetAnswer(billingExistsApi, Answer::Status(GetParam().billingStatus));
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -99,6 +99,7 @@ TEST_F(StrictQueueTest, DataThatIsNotAPdfStopsUnprintedWithOneLine) {
       "E raw PCL job";
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1) << "the job stops as a failed filter's";
   EXPECT_THAT(result.output, IsEmpty()) << "nothing reaches the printer";
@@ -117,6 +118,7 @@ TEST_F(StrictQueueTest, QueueWhosePpdCannotBeReadIsTakenAsStrict) {
   job.data = "not a PDF";
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
@@ -127,12 +129,9 @@ TEST_F(StrictQueueTest, QueueWhosePpdCannotBeReadIsTakenAsStrict) {
 }
 
 // The other two models stay open: during an outage their jobs print, unreported, as always.
-struct OpenModelCase {
-  const char* name;
+struct OpenModelCase : Row {
   std::string ppd;
 };
-
-void PrintTo(const OpenModelCase& row, std::ostream* out) { *out << row.name; }
 
 class OpenModelTest : public StrictQueueTest, public ::testing::WithParamInterface<OpenModelCase> {};
 
@@ -141,6 +140,7 @@ TEST_P(OpenModelTest, PrintsUnreportedDuringAnOutage) {
   agent.reset();
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -169,6 +169,7 @@ TEST_F(StrictQueueTest, JobWaitsForAServiceThatIsDownAndIsReportedOnceItIsBack) 
   agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
 
   const ProcessResult result = filter.Wait(30s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -176,12 +177,14 @@ TEST_F(StrictQueueTest, JobWaitsForAServiceThatIsDownAndIsReportedOnceItIsBack) 
   EXPECT_EQ(CallsTo(cupsJobApi), 1u);
   EXPECT_THAT(result.errors,
               ContainsRegex("WARNING: Job 42 on Office waits since [0-9-]+ [0-9:]+ [-+][0-9]+ for the print agent "
-                            "service, asked again every 5 s; its queue accounts strictly, so the job prints only once "
+                            "service, asked again every " +
+                            Documented::SecondsText(Documented::strictRetry) +
+                            "; its queue accounts strictly, so the job prints only once "
                             "the service has decided: the print agent service at 127.0.0.1:56564 refused the "
                             "connection\n"));
   EXPECT_THAT(result.errors, ContainsRegex("WARNING: Job 42 on Office waits no longer: the print agent service "
                                            "answered after [0-9]+ s\n"));
-  EXPECT_EQ(Count(result.errors, "WARNING: "), 2u) << "one line as the wait begins, one as it ends: " << result.errors;
+  EXPECT_EQ(Count(result.errors, "WARNING: "), 2u) << "one line as the wait begins, one as it ends";
   EXPECT_EQ(Count(result.errors, alertUp), 1u);
   EXPECT_EQ(Count(result.errors, alertDown), 1u);
   EXPECT_LT(result.errors.find(alertUp), result.errors.find(alertDown));
@@ -196,13 +199,14 @@ TEST_F(StrictQueueTest, ServiceThatClosesEveryConnectionIsAskedAgainEveryFewSeco
   std::this_thread::sleep_for(12s);
   filter.Signal(SIGTERM);
   const ProcessResult result = filter.Wait(5s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, SIGTERM) << "the wait ends at once when CUPS cancels the job";
   EXPECT_THAT(result.output, IsEmpty());
   EXPECT_GE(CallsTo(billingExistsApi), 2u);
-  EXPECT_LE(CallsTo(billingExistsApi), 4u) << "one attempt every 5 s";
+  EXPECT_LE(CallsTo(billingExistsApi), 4u) << "one attempt every " << Documented::SecondsText(Documented::strictRetry);
   EXPECT_EQ(CallsTo(cupsJobApi), 0u);
-  EXPECT_EQ(Count(result.errors, "WARNING: "), 1u) << "not a line per attempt: " << result.errors;
+  EXPECT_EQ(Count(result.errors, "WARNING: "), 1u) << "not a line per attempt";
 }
 
 // A report that gets no answer is no decision either: the job asks again whether the service knows
@@ -214,6 +218,7 @@ TEST_F(StrictQueueTest, ReportWithoutAnswerIsFollowedByTheQuestionWhetherTheServ
   });
 
   const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
@@ -230,6 +235,7 @@ TEST_F(StrictQueueTest, JobStopsBeforeTheSchedulerWouldCancelItForItsTime) {
   const auto started = std::chrono::steady_clock::now();
 
   const ProcessResult result = RunFilter(20s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
@@ -249,6 +255,7 @@ TEST_F(StrictQueueTest, SilentServiceIsGivenUpWithinTheJobsTime) {
   const auto started = std::chrono::steady_clock::now();
 
   const ProcessResult result = RunFilter(30s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 12s);

@@ -32,13 +32,8 @@ using boost::property_tree::ptree;
 using Members = std::vector<std::pair<std::string, std::string>>;
 using ZrkFuzz::Check;
 
-// The record's constructor takes the filter's argument vector; the fields are set afterwards.
-AgentUnix::sCupsJob EmptyJob() {
-  AgentUnix::sCupsJob::Sources sources;
-  sources.jobId = sources.user = sources.printer = sources.title = sources.options = "";
-  sources.copies = "0";
-  return AgentUnix::sCupsJob(sources);
-}
+// The record's constructors take the job's texts; the fields are set afterwards.
+AgentUnix::sCupsJob EmptyJob() { return AgentUnix::sCupsJob("", "", std::string(), "", "", "0"); }
 
 double DoubleFromBits(std::uint64_t bits) {
   double value = 0;

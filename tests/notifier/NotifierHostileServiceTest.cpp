@@ -11,11 +11,13 @@
 #include <string>
 
 #include "Compression.h"
+#include "DocumentedNumbers.h"
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "PeakMemory.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 
 namespace ZrkTest {
 namespace {
@@ -35,15 +37,13 @@ constexpr long peakBeyondPlainAnswersKiB = 48 << 10;
 constexpr long peakBeyondPlainAnswersKiB = 4 << 10;
 #endif
 
-struct HostileAnswer {
-  std::string name;
+struct HostileAnswer : Row {
   RawService::Action answer;
   std::string unreadable;  // why it cannot be read (the bound it breaks), as the administrator is told; none
                            // when it is read
 };
 
-const std::string lineBound = "answer line longer than 8192 bytes";
-void PrintTo(const HostileAnswer& row, std::ostream* os) { *os << row.name; }
+using Documented::lineBound;
 
 std::string GzipBomb() {
   const std::string member = Gzip(std::string(1 << 20, ' '));
@@ -58,10 +58,9 @@ const HostileAnswer hostileAnswers[] = {
     {"LongStatusLineAfterAnInterimAnswer", RawService::Reply("HTTP/1.1 100 Continue\r\n\r\n" + LongStatusLine()),
      lineBound},
     {"EndlessHeaderLine", RawService::Endless("HTTP/1.1 200 OK\r\nX-Note: ", "a"), lineBound},
-    {"EndlessHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n"),
-     "answer head with more than 100 header lines"},
+    {"EndlessHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: a\r\n"), Documented::headerLinesBound},
     {"EndlessLongHeaders", RawService::Endless("HTTP/1.1 200 OK\r\n", "X-Note: " + std::string(990, 'a') + "\r\n"),
-     "answer head longer than 65536 bytes"},
+     Documented::headBound},
     {"EndlessChunkedBody",
      RawService::Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
                          "1000\r\n" + std::string(4096, 'x') + "\r\n"),
@@ -88,7 +87,9 @@ ProcessSpec TwoPrinterChanges() {
 long PlainPeakKiB() {
   const RawService service({answered, answered});
   const PeakMemoryRun run(TwoPrinterChanges());
-  EXPECT_EQ(ZrkTest::Run(run.Spec(), 60s).exitStatus, 0);
+  const ProcessResult result = ZrkTest::Run(run.Spec(), 60s);
+  const RunTrace traced(result);
+  EXPECT_EQ(result.exitStatus, 0);
   return run.PeakKiB();
 }
 
@@ -98,6 +99,7 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
   const PeakMemoryRun run(TwoPrinterChanges());
 
   const ProcessResult result = ZrkTest::Run(run.Spec(), 60s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 0);

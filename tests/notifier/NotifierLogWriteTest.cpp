@@ -7,6 +7,7 @@
 #include "Notifications.h"
 #include "NotifierRun.h"
 #include "ProductConstants.h"
+#include "RunTrace.h"
 #include "Strace.h"
 
 namespace ZrkTest {
@@ -19,6 +20,7 @@ TEST(NotifierLogWrite, EachLineIsOneWrite) {
   const std::string trace = ScratchFolder() + "/trace";
 
   const ProcessResult result = ZrkTest::Run(UnderStrace(spec, StderrWriteOptions(), trace));
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   const std::vector<TracedWrite> writes = StderrWrites(trace);

@@ -15,6 +15,7 @@
 #include "ProductConstants.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "SelectedLocale.h"
 
@@ -58,18 +59,17 @@ class WithService : public testing::TestWithParam<Row> {
 
 // --- The event name decides: one report for a printer change, none for anything else. ---
 
-struct NamedEvent {
-  std::string name;
+struct NamedEvent : Row {
   std::vector<std::string> values;  // of "notify-subscribed-event"; the first one is the name
   bool reported;
 };
-void PrintTo(const NamedEvent& row, std::ostream* os) { *os << row.name; }
 
 using NamedEventTest = WithService<NamedEvent>;
 
 TEST_P(NamedEventTest, ReportsOnlyPrinterChanges) {
   const NamedEvent& row = GetParam();
   const ProcessResult run = RunWithInput(Notification{row.values}.Bytes());
+  const RunTrace traced(run);
 
   NotifierLog expected(run.pid);
   expected.Start().Received(row.values.front());
@@ -104,16 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Events, NamedEventTest,
 
 // --- A message that names no event is passed over without a word; the next one counts. ---
 
-struct UnnamedMessage {
-  std::string name;
+struct UnnamedMessage : Row {
   Notification message;
 };
-void PrintTo(const UnnamedMessage& row, std::ostream* os) { *os << row.name; }
 
 using UnnamedMessageTest = WithService<UnnamedMessage>;
 
 TEST_P(UnnamedMessageTest, IsSkippedAndTheNextIsHandled) {
   const ProcessResult run = RunWithInput(GetParam().message.Bytes() + Event("printer-deleted", 2).Bytes());
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-deleted").ReadingEnded());
   ExpectChangeReports(service, 1);
@@ -131,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, UnnamedMessageTest,
 TEST(NotifierSequence, TwoIdenticalEventsGiveTwoReports) {
   AgentStandIn service;
   const ProcessResult run = RunWithInput(Event("printer-modified", 1).Bytes() + Event("printer-modified", 2).Bytes());
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(
       run, NotifierLog(run.pid).Start().Handled("printer-modified").Handled("printer-modified").ReadingEnded());
@@ -141,6 +141,7 @@ TEST(NotifierSequence, EachEventIsJudgedOnItsOwn) {
   AgentStandIn service;
   const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("job-completed", 2).Bytes() +
                                          Event("PRINTER-DELETED", 3).Bytes());
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
@@ -159,6 +160,7 @@ TEST(NotifierErrorsGone, EventsStillReachTheService) {
   spec.input = Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes();
   spec.closeErrorsAtOnce = true;
   const ProcessResult run = ZrkTest::Run(spec, 20s);
+  const RunTrace traced(run);
 
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitStatus, 0);
@@ -170,6 +172,7 @@ TEST(NotifierErrorsGone, EventsStillReachTheService) {
 // and the loop goes on with the next event.
 TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
   const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(run, NotifierLog(run.pid)
                               .Start()
@@ -199,6 +202,7 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
   input.Write(Event("printer-modified", 2).Bytes());
   input.Close();
   const ProcessResult result = notifier.Wait(20s);
+  const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors, NotifierLog(notifier.Pid())
@@ -213,16 +217,15 @@ TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
 
 // --- The end of reading. ---
 
-struct EndOfInput {
-  std::string name;
+struct EndOfInput : Row {
   std::string input;
 };
-void PrintTo(const EndOfInput& row, std::ostream* os) { *os << row.name; }
 
 using EndOfInputTest = WithService<EndOfInput>;
 
 TEST_P(EndOfInputTest, EndsWithItsLineAndStatusZero) {
   const ProcessResult run = RunWithInput(GetParam().input);
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(run, NotifierLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
@@ -245,6 +248,7 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
   for (std::size_t length = 0; length < cut.size(); ++length) {
     SCOPED_TRACE("cut after " + std::to_string(length) + " of " + std::to_string(cut.size()) + " bytes");
     const ProcessResult run = RunWithInput(whole + cut.substr(0, length));
+    const RunTrace traced(run);
 
     ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
     EXPECT_EQ(service.RequestsTo(cupsChangeApi).size(), length + 1);
@@ -253,13 +257,11 @@ TEST(NotifierCutStream, APartialMessageIsNeverHandled) {
 
 // --- Bytes that are no IPP at all, with and without a valid message header in front. ---
 
-struct RandomStream {
-  std::string name;
+struct RandomStream : Row {
   unsigned seed;
   std::size_t size;
   bool validHeader;
 };
-void PrintTo(const RandomStream& row, std::ostream* os) { *os << row.name; }
 
 using RandomStreamTest = WithService<RandomStream>;
 
@@ -275,6 +277,7 @@ TEST_P(RandomStreamTest, EndsReadingWithoutCrashOrHang) {
   const RandomStream& row = GetParam();
   const std::string header = row.validHeader ? Event("printer-added").Bytes().substr(0, 8) : "";
   const ProcessResult run = RunWithInput(header + RandomBytes(row.seed, row.size));
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(run, NotifierLog(run.pid).Start().ReadingEnded());
   ExpectChangeReports(service, 0);
@@ -290,12 +293,10 @@ INSTANTIATE_TEST_SUITE_P(Streams, RandomStreamTest,
 
 // --- The command line. ---
 
-struct CommandLine {
-  std::string name;
+struct CommandLine : Row {
   std::vector<std::string> arguments;  // after the program name
   std::string refusal;                 // why refused arguments are refused, as the administrator is told
 };
-void PrintTo(const CommandLine& row, std::ostream* os) { *os << row.name; }
 
 using RefusedArgumentsTest = WithService<CommandLine>;
 
@@ -307,6 +308,7 @@ TEST_P(RefusedArgumentsTest, EndWithStatus22AndReadNothing) {
   spec.inputFile = input.Path();
   // The pipe stays open: a notifier that tried to read past the event would wait for ever.
   const ProcessResult run = ZrkTest::Run(spec, 10s);
+  const RunTrace traced(run);
 
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitStatus, 22);
@@ -343,6 +345,7 @@ using AcceptedArgumentsTest = WithService<CommandLine>;
 
 TEST_P(AcceptedArgumentsTest, StartAndHandleEvents) {
   const ProcessResult run = RunWithInput(Event("printer-added").Bytes(), GetParam().arguments);
+  const RunTrace traced(run);
 
   ExpectEndedCleanly(run, NotifierLog(run.pid).Start().Handled("printer-added").ReadingEnded());
   ExpectChangeReports(service, 1);
@@ -369,6 +372,7 @@ TEST(NotifierLocaleTest, LinesReadTheSameInAGermanLocale) {
   spec.input = Event("printer-added", 1).Bytes();
 
   const ProcessResult result = ZrkTest::Run(spec, 20s);
+  const RunTrace traced(result);
 
   ExpectEndedCleanly(result, NotifierLog(result.pid)
                                  .Start()

@@ -16,16 +16,9 @@ struct JobTexts {
   std::string printer = "Office";
 };
 
-// A job record built as the filter builds one, from those texts as its sources.
+// A job record built as the filter builds one, from those texts.
 inline AgentUnix::sCupsJob RecordOf(const JobTexts& texts) {
-  AgentUnix::sCupsJob::Sources sources;
-  sources.jobId = texts.jobId.c_str();
-  sources.user = texts.user.c_str();
-  sources.printer = texts.printer.c_str();
-  sources.title = texts.title.c_str();
-  sources.options = texts.options.c_str();
-  sources.copies = texts.copies.c_str();
-  return AgentUnix::sCupsJob(sources);
+  return AgentUnix::sCupsJob(texts.jobId, texts.user, texts.printer, texts.title, texts.options, texts.copies);
 }
 
 // The record of the service's worked example: "Q3/Q4 "final"", two copies, its backup's path.

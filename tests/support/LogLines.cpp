@@ -1,5 +1,6 @@
 #include "LogLines.h"
 
+#include <cstddef>
 #include <regex>
 #include <sstream>
 
@@ -8,6 +9,8 @@ namespace {
 
 constexpr std::size_t matchedLineLength = 4096;
 constexpr std::size_t shownLineLength = 300;
+// A longer log shows its first and its last lines.
+constexpr std::size_t shownLines = 120;
 
 std::string Tag(const std::string& level) { return "[ZRK][" + level + "] "; }
 
@@ -59,14 +62,22 @@ bool HasLogLine(const std::string& errors, const std::string& level, pid_t pid, 
 }
 
 std::string Abridged(const std::string& errors) {
-  std::string shown;
+  std::vector<std::string> lines;
   std::istringstream stream(errors);
   for (std::string text; std::getline(stream, text);) {
     if (text.size() > shownLineLength) {
       text = text.substr(0, shownLineLength) + "... (" + std::to_string(text.size()) + " bytes)";
     }
-    shown += text + "\n";
+    lines.push_back(text + "\n");
   }
+  if (lines.size() > shownLines) {
+    const std::size_t leftOut = lines.size() - shownLines;
+    const auto half = static_cast<std::ptrdiff_t>(shownLines / 2);
+    const auto kept = lines.erase(lines.begin() + half, lines.begin() + half + static_cast<std::ptrdiff_t>(leftOut));
+    lines.insert(kept, "... (" + std::to_string(leftOut) + " lines)\n");
+  }
+  std::string shown;
+  for (const std::string& line : lines) shown += line;
   return shown;
 }
 

@@ -72,7 +72,8 @@ std::size_t ErrorLineCount(const std::string& errors);
 // longer than that never matches.
 bool HasLogLine(const std::string& errors, const std::string& level, pid_t pid, const std::string& message);
 
-// The log as a failure message may show it: every line cut to its first 300 bytes.
+// The log as a failure message may show it: every line cut to its first 300 bytes, and of a log
+// of more than 120 lines its first 60 and its last 60.
 std::string Abridged(const std::string& errors);
 
 }  // namespace ZrkTest

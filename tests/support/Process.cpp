@@ -12,6 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "LogLines.h"
 #include "Pipe.h"
 
 namespace ZrkTest {
@@ -46,9 +47,31 @@ std::vector<char*> NullTerminated(const std::vector<std::string>& texts) {
   _exit(127);
 }
 
+std::string Ending(const ProcessResult& result) {
+  if (result.signal != 0) {
+    return "was ended by signal " + std::to_string(result.signal) + " (" + strsignal(result.signal) + ")";
+  }
+  return "ended with status " + std::to_string(result.exitStatus);
+}
+
+std::string Summary(const ProcessResult& result) {
+  const std::string program = result.program.substr(result.program.rfind('/') + 1);
+  return program + " (pid " + std::to_string(result.pid) + ") " + Ending(result) + ", " +
+         std::to_string(result.output.size()) + " bytes on standard output";
+}
+
 }  // namespace
 
-Child::Child(const ProcessSpec& spec) {
+std::string Described(const ProcessResult& result) {
+  const std::string errors = result.errors.empty() ? "(none, or read by the test itself)\n" : Abridged(result.errors);
+  return Summary(result) + "; standard error:\n" + errors;
+}
+
+void PrintTo(const ProcessResult& result, std::ostream* out) {
+  *out << Summary(result) << ", " << result.errors.size() << " bytes on standard error";
+}
+
+Child::Child(const ProcessSpec& spec) : program_(spec.program) {
   // A program that ends before reading all its input must not take the test down with it.
   signal(SIGPIPE, SIG_IGN);
   Pipe in;
@@ -152,6 +175,7 @@ ProcessResult Child::Wait(std::chrono::milliseconds timeout) {
   // Programs the child started may still hold its streams open; kill nothing of theirs here.
   streams_.join();
   ProcessResult result;
+  result.program = program_;
   result.pid = pid_;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,12 +29,22 @@ struct ProcessSpec {
 };
 
 struct ProcessResult {
+  std::string program;  // the file executed
   pid_t pid = -1;       // the process id, which the program's log lines carry
   int exitStatus = -1;  // -1 when ended by a signal
   int signal = 0;       // the signal that ended it, or 0
   std::string output;   // standard output, unless the caller took it (ProcessSpec::outputFd)
   std::string errors;   // standard error, unless the caller took it (ProcessSpec::errorFd)
 };
+
+// A run as a failure shows it: the program and its pid, how it ended, how much it wrote on
+// standard output, and its standard error, abridged (LogLines.h): "zrk-filter (pid 812) ended
+// with status 1, 0 bytes on standard output; standard error:" and the lines. RunTrace.h adds it to
+// the failures of a scope.
+std::string Described(const ProcessResult& result);
+// GoogleTest prints a run it matches by the same words, its standard error by its size alone: the
+// run's RunTrace shows the lines.
+void PrintTo(const ProcessResult& result, std::ostream* out);
 
 // A running program. Its standard streams are served by a thread of their own, so the
 // program never blocks on them while the test waits for something else.
@@ -54,6 +65,7 @@ class Child {
  private:
   void ServeStreams(int inputFd, int outputFd, int errorFd, std::string input);
 
+  std::string program_;
   pid_t pid_ = -1;
   std::thread streams_;
   std::mutex mutex_;

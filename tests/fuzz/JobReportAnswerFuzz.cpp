@@ -1,10 +1,11 @@
-// The service's answer to the job report, arbitrary status and body, through the decision that
-// IPC::CupsJob takes on it (IPC::ReadJobDecision). Input: the status in decimal, a line feed, then
-// the body; an input without such a first line is passed over. No exception may escape; the job
-// is held back for every status but 200, and for status 200 unless the body is JSON, nested no
-// deeper than the limit, whose top-level "Cancel" reads as false with Boost.PropertyTree's
-// get_value<bool>; the log holds the status line, for status 200 the body line, and an error line
-// exactly when no decision was read.
+// The service's answer to the job report, arbitrary status and body, read as the answer the filter
+// decides on (IPC::ReadJobReportAnswer). Input: the status in decimal, a line feed, then the body;
+// an input without such a first line is passed over. No exception may escape. Every status but 200
+// holds the job back; for status 200 a body that is JSON, nested no deeper than the limit, whose
+// top-level "Cancel" reads as a truth value with Boost.PropertyTree's get_value<bool> holds it back
+// or lets it go on as that value says, and any other body is an answer that cannot be read, whose
+// failure names the error line's complaint. The log holds the status line, for status 200 the body
+// line, and an error line exactly when no decision was read.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@
 #include "FuzzCheck.h"
 
 #include "common/Constants.h"
-#include "common/JobDecision.h"
+#include "common/JobReportAnswer.h"
+#include "common/ServiceExchange.h"
 
 namespace {
 
@@ -118,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string body(input.substr(lineEnd + 1));
 
-  bool heldBack = false;
+  AgentUnix::IPC::JobReportAnswer answer;
   std::string log;
   try {
     const ZrkFuzz::CapturedLog captured;
-    heldBack = AgentUnix::IPC::ReadJobDecision(status, body).holdBack;
+    answer = AgentUnix::IPC::ReadJobReportAnswer(status, body);
     log = captured.Text();
   } catch (const std::exception& escaped) {
     Check(false, "no exception escapes", [&] { return std::string(escaped.what()); });
@@ -131,9 +133,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Deeper answers are refused unread, so the reader here runs out of stack on none of them.
   const bool tooDeep = status == 200 && Nesting(body) > nestingLimit;
   const std::optional<bool> cancel = status == 200 && !tooDeep ? CancelValue(body) : std::nullopt;
-  const bool expected = status != 200 || cancel != false;
-  Check(heldBack == expected, "held back unless status 200 and \"Cancel\" reads as false",
-        [&] { return "status " + std::to_string(status) + ", body:\n" + body; });
+  using Decision = AgentUnix::IPC::JobReportAnswer::Decision;
+  const Decision expected = status != 200 ? Decision::HoldBack
+                            : !cancel     ? Decision::Unreadable
+                            : *cancel     ? Decision::HoldBack
+                                          : Decision::GoOn;
+  const auto shown = [&] { return "status " + std::to_string(status) + ", body:\n" + body; };
+  Check(answer.decision == expected,
+        "held back unless status 200 and \"Cancel\" reads as false, unreadable when it "
+        "reads as no truth value",
+        shown);
   CheckLog(log, status, body, tooDeep ? ErrorLine::tooDeep : cancel ? ErrorLine::none : ErrorLine::libraryMessage);
+  if (answer.decision == Decision::Unreadable) {
+    // The failure names the complaint of the error line, the last line of the log.
+    std::string errorStart = LogLine("[ZRK][error] ", " CupsJob error: ");
+    errorStart.pop_back();
+    const std::string complaint = log.substr(log.rfind(errorStart) + errorStart.size());
+    const std::string failure = AgentUnix::IPC::DescribeUnreadableAnswer(complaint.substr(0, complaint.size() - 1));
+    Check(answer.failure == failure, "an answer that cannot be read names the complaint",
+          [&] { return "failure: " + answer.failure + "\nlog:\n" + log; });
+  } else {
+    Check(answer.failure.empty(), "a decision names no failure", [&] { return answer.failure; });
+  }
   return 0;
 }

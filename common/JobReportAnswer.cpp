@@ -1,4 +1,4 @@
-#include "common/JobDecision.h"
+#include "common/JobReportAnswer.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -8,6 +8,7 @@
 
 #include "common/Constants.h"
 #include "common/Log.h"
+#include "common/ServiceExchange.h"
 
 namespace AgentUnix::IPC {
 namespace {
@@ -43,7 +44,7 @@ bool NestedTooDeep(const std::string& text) {
 
 // The service's decision in a status-200 answer: its top-level "Cancel" member. An answer that
 // cannot be read holds the job back.
-JobDecision ReadCancelDecision(const std::string& body) {
+JobReportAnswer ReadCancelMember(const std::string& body) {
   try {
     Log::Debug(" CupsJob Response: {}", body);
     if (NestedTooDeep(body)) {
@@ -53,21 +54,22 @@ JobDecision ReadCancelDecision(const std::string& body) {
     boost::property_tree::ptree answer;
     std::istringstream text(body);
     boost::property_tree::read_json(text, answer);
-    return {answer.get_child("Cancel").get_value<bool>(), std::nullopt};
+    const bool cancel = answer.get_child("Cancel").get_value<bool>();
+    return {cancel ? JobReportAnswer::Decision::HoldBack : JobReportAnswer::Decision::GoOn, {}};
   } catch (const std::exception& error) {
     Log::Error(" CupsJob error: {}", error.what());
-    return {true, error.what()};
+    return {JobReportAnswer::Decision::Unreadable, DescribeUnreadableAnswer(error.what())};
   }
 }
 
 }  // namespace
 
-JobDecision ReadJobDecision(int status, const std::string& body) {
+JobReportAnswer ReadJobReportAnswer(int status, const std::string& body) {
   Log::Debug(" CupsJob status: {}", status);
   if (status != 200) {
-    return {true, std::nullopt};
+    return {JobReportAnswer::Decision::HoldBack, {}};
   }
-  return ReadCancelDecision(body);
+  return ReadCancelMember(body);
 }
 
 }  // namespace AgentUnix::IPC
