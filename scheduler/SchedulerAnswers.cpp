@@ -77,7 +77,11 @@ struct JobGroup {
 
 void Take(ipp_attribute_t* attribute, const std::string& name, JobGroup& job) {
   if (name == "job-id") job.id = NumberOf(attribute, IPP_TAG_INTEGER);
-  if (name == "job-state") job.state = NumberOf(attribute, IPP_TAG_ENUM);
+  if (name == "job-state") {
+    // A value outside the enumeration is none of its states: missing, as a value of another type.
+    const std::optional<int> state = NumberOf(attribute, IPP_TAG_ENUM);
+    job.state = state && *state >= IPP_JSTATE_PENDING && *state <= IPP_JSTATE_COMPLETED ? state : std::nullopt;
+  }
   if (name == "job-printer-uri") TakeIf(StringOf(attribute, IsUri), job.printerUri);
   if (name == "job-printer-state-message") TakeIf(StringOf(attribute, IsText), job.stateMessage);
 }

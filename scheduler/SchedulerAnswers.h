@@ -43,7 +43,8 @@ std::vector<Subscription> SubscriptionsIn(ipp_t* answer);
 // The printer groups of an answer to CUPS-Get-Printers.
 std::vector<Printer> PrintersIn(ipp_t* answer);
 
-// The job groups of an answer to Get-Jobs; a group without a job id or a state is left out.
+// The job groups of an answer to Get-Jobs; a group without a job id or a state (one of the
+// enumeration's, pending to completed) is left out.
 std::vector<Job> JobsIn(ipp_t* answer);
 
 // The state of each job of an answer to Get-Jobs, by job id.

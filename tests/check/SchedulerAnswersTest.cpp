@@ -111,9 +111,34 @@ TEST(SchedulerAnswers, TakeEachJobWithItsIdAndState) {
     ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", state);
     ippAddSeparator(answer.get());
   }
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 8);  // a state no job has
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", 20);
+  ippAddSeparator(answer.get());
   ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 9);  // a job without its state
   EXPECT_THAT(SchedulerAnswers::JobStatesIn(answer.get()),
               ::testing::ElementsAre(std::pair{7, IPP_JSTATE_HELD}, std::pair{2147483647, IPP_JSTATE_ABORTED}));
+}
+
+TEST(SchedulerAnswers, TakeEachJobWithItsQueueAndStatus) {
+  const LibCups::Ipp answer = Answer();
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 7);
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_STOPPED);
+  ippAddString(answer.get(), IPP_TAG_JOB, IPP_TAG_URI, "job-printer-uri", nullptr, "ipp://localhost/printers/Office");
+  ippAddString(answer.get(), IPP_TAG_JOB, IPP_TAG_TEXT, "job-printer-state-message", nullptr, "stops unprinted");
+  ippAddSeparator(answer.get());
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 8);  // a queue and status of other types
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PROCESSING);
+  ippAddInteger(answer.get(), IPP_TAG_JOB, IPP_TAG_INTEGER, "job-printer-uri", 3);
+  ippAddString(answer.get(), IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-printer-state-message", nullptr, "waits");
+
+  const std::vector<SchedulerAnswers::Job> jobs = SchedulerAnswers::JobsIn(answer.get());
+
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].printerUri, "ipp://localhost/printers/Office");
+  EXPECT_EQ(jobs[0].stateMessage, "stops unprinted");
+  EXPECT_EQ(jobs[0].state, IPP_JSTATE_STOPPED);
+  EXPECT_EQ(jobs[1].printerUri, "");
+  EXPECT_EQ(jobs[1].stateMessage, "");
 }
 
 }  // namespace
