@@ -145,9 +145,9 @@ std::string CheckTest::Expand(std::string text) const {
   return text;
 }
 
-std::vector<std::string> CheckTest::Expected(const std::string& summary, const std::vector<std::string>& changed,
+std::vector<std::string> CheckTest::Expected(const std::vector<std::string>& changed,
                                              std::vector<std::string> gone) const {
-  std::vector<std::string> lines{Expand(summary)};
+  std::vector<std::string> lines{""};
   for (const std::string& line : healthyLines) lines.push_back(Expand(line));
   for (const std::string& line : changed) {
     const std::string expanded = Expand(line);
@@ -169,7 +169,43 @@ std::vector<std::string> CheckTest::Expected(const std::string& summary, const s
     const auto ofName = [&](const std::string& line) { return NameOf(line) == name; };
     lines.erase(std::remove_if(lines.begin() + 1, lines.end(), ofName), lines.end());
   }
+  lines.front() = SummaryOf({lines.begin() + 1, lines.end()});
   return lines;
+}
+
+std::string SummaryOf(const std::vector<std::string>& checkLines) {
+  const std::vector<std::string> weightiestFirst = {"CRITICAL", "UNKNOWN", "WARNING", "OK"};
+  std::map<std::string, std::vector<std::string>> namesOf;
+  for (const std::string& line : checkLines) {
+    std::string name = NameOf(line);
+    for (auto bar = name.find('|'); bar != std::string::npos; bar = name.find('|')) name.replace(bar, 1, "\u00a6");
+    namesOf[line.substr(0, line.find(' '))].push_back(name);
+  }
+  const std::string start = "zrk-print-agent-check ";
+  if (namesOf.size() == 1 && namesOf.count("OK")) {
+    return start + "OK: all " + std::to_string(checkLines.size()) + " checks OK";
+  }
+  std::string counts;
+  for (const std::string& status : weightiestFirst) {
+    const std::vector<std::string>& names = namesOf[status];
+    if (names.empty()) continue;
+    if (counts.empty())
+      counts = status + ": ";
+    else
+      counts += ", ";
+    counts += std::to_string(names.size()) + " " + status;
+    if (status == "OK") continue;
+    for (std::size_t at = 0; at < names.size(); ++at) counts += (at == 0 ? " (" : ", ") + names[at];
+    counts += ")";
+  }
+  return start + counts;
+}
+
+std::string LineNamed(const std::vector<std::string>& lines, const std::string& name) {
+  const auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find(' ') != std::string::npos && NameOf(line) == name;
+  });
+  return named == lines.end() ? "" : *named;
 }
 
 std::vector<std::string> LinesOf(const std::string& output) {

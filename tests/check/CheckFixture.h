@@ -47,11 +47,12 @@ class CheckTest : public ::testing::Test {
   // The text with each {NAME} replaced by its value.
   std::string Expand(std::string text) const;
 
-  // The healthy lines with the row's in place of those of the same names. A row's line of a name
-  // the healthy state has not takes the place of the first line that is gone, if any, else its
-  // place among the lines of its kind.
-  std::vector<std::string> Expected(const std::string& summary, const std::vector<std::string>& changed,
-                                    std::vector<std::string> gone) const;
+  // The summary and the healthy lines, with the row's in place of those of the same names. A
+  // row's line of a name the healthy state has not takes the place of the first line that is
+  // gone, if any, else its place among the lines of its kind. The summary is the one those lines
+  // make (SummaryOf).
+  std::vector<std::string> Expected(const std::vector<std::string>& changed = {},
+                                    std::vector<std::string> gone = {}) const;
 
  private:
   std::unique_ptr<PrintServer> server_;
@@ -62,6 +63,14 @@ class CheckTest : public ::testing::Test {
 
 // The lines of the check's output, without their line ends.
 std::vector<std::string> LinesOf(const std::string& output);
+
+// The first line the check prints above these lines of its checks: the weightiest status, then
+// how many lines have each status, the weightiest first, with the names of those not OK (a "|"
+// in a name shown as "¦"); or, when all are OK, how many checks there are.
+std::string SummaryOf(const std::vector<std::string>& checkLines);
+
+// The line of the check of that name among the check's lines; "" if there is none.
+std::string LineNamed(const std::vector<std::string>& lines, const std::string& name);
 
 // The check run as the tests run it, in the C locale: as root, or as the user given; prefix, if
 // given, runs it through that program first (zrk-block-alarms).

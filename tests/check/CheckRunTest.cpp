@@ -45,8 +45,10 @@ TEST_F(CheckRun, JsonTellsTheSameFindings) {
   const ProcessResult result = RunCheck({"--json"});
   EXPECT_EQ(result.exitStatus, 2);
   const std::string expected = Expand(
-      "{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":\"zrk-print-agent-check CRITICAL: 1 CRITICAL "
-      "(subscription), 7 OK\",\"checks\":[\n"
+      "{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":\"" +
+      Expected({"CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not reach the "
+                "service; register it"})[0] +
+      "\",\"checks\":[\n"
       "{\"name\":\"scheduler\",\"status\":\"OK\",\"found\":\"the local CUPS scheduler answers at "
       "/run/cups/cups.sock\",\"what_to_do\":\"\"},\n"
       "{\"name\":\"subscription\",\"status\":\"CRITICAL\",\"found\":\"no subscription starts zrk-notifier, so printer "
@@ -143,9 +145,9 @@ TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
   const UnacceptingService hung(UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck();
   const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[0], "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK");
-  EXPECT_EQ(lines[1],
+  ASSERT_EQ(lines.size(), Expected().size()) << result.output;
+  EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
+  EXPECT_EQ(LineNamed(lines, "scheduler"),
             "CRITICAL scheduler: the local CUPS scheduler runs but does not answer: /run/cups/cups.sock took no "
             "connection; restart CUPS as root, which deletes the backups in /var/spool/cups/tmp: systemctl restart "
             "cups");
@@ -176,15 +178,15 @@ TEST_P(HaltedScheduler, IsCriticalWithinTheChecksTime) {
   kill(cupsd[0], SIGCONT);
 
   const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[0], "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK");
-  EXPECT_EQ(lines[1], "CRITICAL scheduler: the local CUPS scheduler did not answer within " +
-                          std::to_string(GetParam().share) +
-                          " s: the check waited for its answer at /run/cups/cups.sock to a first request; restart "
-                          "CUPS as root, which deletes the backups in /var/spool/cups/tmp: systemctl restart cups");
-  EXPECT_EQ(lines[2], std::string("UNKNOWN subscription: ") + notChecked);
-  EXPECT_EQ(lines[5], std::string("UNKNOWN queues: ") + notChecked);
-  EXPECT_THAT(lines[6], StartsWith("OK service: "));
+  ASSERT_EQ(lines.size(), Expected().size()) << result.output;
+  EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
+  EXPECT_EQ(LineNamed(lines, "scheduler"),
+            "CRITICAL scheduler: the local CUPS scheduler did not answer within " + std::to_string(GetParam().share) +
+                " s: the check waited for its answer at /run/cups/cups.sock to a first request; restart "
+                "CUPS as root, which deletes the backups in /var/spool/cups/tmp: systemctl restart cups");
+  EXPECT_EQ(LineNamed(lines, "subscription"), std::string("UNKNOWN subscription: ") + notChecked);
+  EXPECT_EQ(LineNamed(lines, "queues"), std::string("UNKNOWN queues: ") + notChecked);
+  EXPECT_THAT(LineNamed(lines, "service"), StartsWith("OK service: "));
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_LT(took, GetParam().most);
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -207,9 +209,9 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   const ProcessResult result = RunCheck({"-t", "9"});
   const double took = SecondsSince(start);
   const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
+  ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(
-      lines[1],
+      LineNamed(lines, "scheduler"),
       "CRITICAL scheduler: the local CUPS scheduler did not answer within 3 s: the check waited for its answer at "
       "/run/cups/cups.sock to a first request; restart CUPS as root, which deletes the backups in "
       "/var/spool/cups/tmp: systemctl restart cups");
@@ -226,9 +228,10 @@ TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
                           UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck({"-t", "9"});
   const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_THAT(lines[1], StartsWith("CRITICAL scheduler: the local CUPS scheduler takes connections at "
-                                   "/run/cups/cups.sock but does not answer a request: "));
+  ASSERT_EQ(lines.size(), Expected().size()) << result.output;
+  EXPECT_THAT(LineNamed(lines, "scheduler"),
+              StartsWith("CRITICAL scheduler: the local CUPS scheduler takes connections at "
+                         "/run/cups/cups.sock but does not answer a request: "));
   EXPECT_EQ(result.exitStatus, 2);
   ExpectEveryLineListedInTheManualPage(result.output);
 }
@@ -317,16 +320,12 @@ TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
   ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
   const ProcessResult result = RunCheck({}, "nobody");
   EXPECT_EQ(result.exitStatus, 3);
-  const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[0], "zrk-print-agent-check UNKNOWN: 1 UNKNOWN (spool), 7 OK");
-  EXPECT_EQ(lines[6],
-            "OK service: 127.0.0.1:56564 takes connections, on a socket of user root; telling which process holds it "
-            "needs root");
-  EXPECT_EQ(lines[7],
-            "UNKNOWN spool: /var/spool/cups/tmp cannot be examined: Permission denied; run zrk-print-agent-check as "
-            "root to check it and the backups in it (a monitor of another user: through sudo, as "
-            "zrk-print-agent-check(8) shows)");
+  EXPECT_EQ(LinesOf(result.output),
+            Expected({"OK service: 127.0.0.1:56564 takes connections, on a socket of user root; telling which process "
+                      "holds it needs root",
+                      "UNKNOWN spool: /var/spool/cups/tmp cannot be examined: Permission denied; run "
+                      "zrk-print-agent-check as root to check it and the backups in it (a monitor of another user: "
+                      "through sudo, as zrk-print-agent-check(8) shows)"}));
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 

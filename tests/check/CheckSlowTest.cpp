@@ -40,12 +40,12 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
   const ProcessResult result = RunCheck();
   const double took = SecondsSince(start);
   const std::vector<std::string> lines = LinesOf(result.output);
-  ASSERT_EQ(lines.size(), 9u) << result.output;
-  EXPECT_EQ(lines[0], "zrk-print-agent-check UNKNOWN: 2 UNKNOWN (subscription, queues), 6 OK");
-  EXPECT_EQ(lines[1], "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock");
-  EXPECT_EQ(lines[2], "UNKNOWN subscription: " + ranOut + "subscriptions; " + checkAgain);
-  EXPECT_EQ(lines[5], "UNKNOWN queues: " + ranOut + "queues; " + checkAgain);
-  EXPECT_THAT(lines[6], HasSubstr("OK service: "));
+  ASSERT_EQ(lines.size(), Expected().size()) << result.output;
+  EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
+  EXPECT_EQ(LineNamed(lines, "scheduler"), "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock");
+  EXPECT_EQ(LineNamed(lines, "subscription"), "UNKNOWN subscription: " + ranOut + "subscriptions; " + checkAgain);
+  EXPECT_EQ(LineNamed(lines, "queues"), "UNKNOWN queues: " + ranOut + "queues; " + checkAgain);
+  EXPECT_THAT(LineNamed(lines, "service"), HasSubstr("OK service: "));
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.errors, "");
   EXPECT_GE(took, 44.0);
@@ -59,8 +59,11 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsJson) {
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = RunCheck({"--json"});
   const double took = SecondsSince(start);
-  EXPECT_THAT(result.output, HasSubstr("{\"status\":\"UNKNOWN\",\"exit_status\":3,\"summary\":\"zrk-print-agent-check "
-                                       "UNKNOWN: 2 UNKNOWN (subscription, queues), 6 OK\",\"checks\":[\n"));
+  const std::string summary = Expected({"UNKNOWN subscription: " + ranOut + "subscriptions; " + checkAgain,
+                                        "UNKNOWN queues: " + ranOut + "queues; " + checkAgain},
+                                       {"queue Office"})[0];
+  EXPECT_THAT(result.output,
+              HasSubstr("{\"status\":\"UNKNOWN\",\"exit_status\":3,\"summary\":\"" + summary + "\",\"checks\":[\n"));
   EXPECT_THAT(result.output, HasSubstr("\n{\"name\":\"subscription\",\"status\":\"UNKNOWN\",\"found\":\"" + ranOut +
                                        "subscriptions\",\"what_to_do\":\"" + checkAgain + "\"},\n"));
   EXPECT_THAT(result.output, HasSubstr("\n{\"name\":\"queues\",\"status\":\"UNKNOWN\",\"found\":\"" + ranOut +

@@ -3,8 +3,8 @@
 // subscription and the stand-in service) in each state of a table: each row makes its state from
 // the healthy one and says the lines and the exit status the check must give. A row names only
 // the lines that differ from the healthy ones; the check must print exactly those, in place of
-// the healthy lines of the same names, and the others as in the healthy state. Every line it
-// prints is one its manual page lists.
+// the healthy lines of the same names, and the others as in the healthy state, under the summary
+// those lines make. Every line it prints is one its manual page lists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -67,8 +67,7 @@ void MakeOld(const std::string& path, std::time_t seconds) {
 struct State {
   const char* name;
   std::function<void(CheckTest&)> arrange;  // from the healthy state to this one
-  std::string summary;
-  std::vector<std::string> lines;  // those that differ from the healthy ones
+  std::vector<std::string> lines;           // those that differ from the healthy ones
   int exitStatus;
   int subscriptions = 1;  // how many the healthy state has
   const char* logLevel = "debug";
@@ -89,7 +88,7 @@ TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
   if (HasFailure()) return;
 
   const ProcessResult result = RunCheck();
-  EXPECT_EQ(LinesOf(result.output), Expected(state.summary, state.lines, state.gone));
+  EXPECT_EQ(LinesOf(result.output), Expected(state.lines, state.gone));
   EXPECT_EQ(result.exitStatus, state.exitStatus);
   EXPECT_EQ(result.errors, "");
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -312,10 +311,9 @@ std::string Unknown(const std::string& id, const std::string& age) {
 INSTANTIATE_TEST_SUITE_P(
     States, CheckStates,
     ::testing::Values(
-        State{"RegisteredAndHealthy", nullptr, "zrk-print-agent-check OK: all 8 checks OK", {}, 0},
+        State{"RegisteredAndHealthy", nullptr, {}, 0},
         State{"NoSubscription",
               nullptr,
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
               {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
                            "reach the service; ") +
                registerCommand},
@@ -324,7 +322,6 @@ INSTANTIATE_TEST_SUITE_P(
         // A subscription that starts no notifier (its events are fetched) is no hidden one.
         State{"OnlySubscriptionsThatStartNoNotifier",
               [](CheckTest&) { ASSERT_GT(CreatePullSubscription(), 0); },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
               {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
                            "reach the service; ") +
                registerCommand},
@@ -332,7 +329,6 @@ INSTANTIATE_TEST_SUITE_P(
               0},
         State{"SubscriptionEndedButStillInTheSchedulersFile",
               LeaveTheEndedSubscriptionInTheFile,
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
               {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
                            "reach the service, though /etc/cups/subscriptions.conf still names one, which "
                            "RegisterZrkNotifier() takes as registered; wait until the scheduler has written "
@@ -343,7 +339,6 @@ INSTANTIATE_TEST_SUITE_P(
               0},
         State{"TwoSubscriptions",
               nullptr,
-              "zrk-print-agent-check WARNING: 1 WARNING (subscription), 7 OK",
               {std::string("WARNING subscription: 2 subscriptions start zrk-notifier (1, 2), so the service is told "
                            "of each printer change 2 times; ") +
                registerAfresh + registerCommand},
@@ -351,7 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
               2},
         State{"SubscriptionForSomeEventsWithALease",
               SubscribeForSomeEventsWithALease,
-              "zrk-print-agent-check WARNING: 1 WARNING (subscription), 7 OK",
               {std::string("WARNING subscription: subscription 1 requested by root starts zrk-notifier "
                            "(zrk-notifier://), but it is for the events printer-added, printer-deleted, not "
                            "printer-modified and its lease ends after 3600 s (notify-lease-duration is not 0), so "
@@ -361,7 +355,6 @@ INSTANTIATE_TEST_SUITE_P(
               0},
         State{"SubscriptionForJobEventsOnly",
               SubscribeForJobEventsOnly,
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 7 OK",
               {std::string("CRITICAL subscription: subscription 1 requested by root starts zrk-notifier "
                            "(zrk-notifier://), but only for the events job-state-changed, so no printer change "
                            "reaches the service; ") +
@@ -370,26 +363,22 @@ INSTANTIATE_TEST_SUITE_P(
               0},
         State{"QueueWithTheOlderPpd",
               GiveTheOlderPpd,
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, its PPD is an older one that sends PDF to zrk-filter "
                            "past CUPS PDF processing, accepts jobs, enabled, alerts: none; ") +
                giveDriver},
               1},
         State{"QueueOfTheRawJobsModel",
               GiveTheRawJobsModel,
-              "zrk-print-agent-check OK: all 8 checks OK",
               {std::string("OK queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, open accounting, accepts jobs, enabled, alerts: none"},
               0},
         State{"QueueOfTheStrictModel",
               GiveTheStrictModel,
-              "zrk-print-agent-check OK: all 8 checks OK",
               {std::string("OK queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none"},
               0},
         State{"StrictQueueWhoseRawJobsGoAroundTheFilter",
               GiveAStrictPpdWithoutTheRawLine,
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", strict accounting, but its raw jobs go around zrk-filter and print unreported, accepts jobs, "
                "enabled, alerts: none; give it the current driver, as root: lpadmin -p Office -m "
@@ -397,7 +386,6 @@ INSTANTIATE_TEST_SUITE_P(
               1},
         State{"StrictQueueWhoseJobWaitsForTheService",
               LeaveAStrictJobWaiting,
-              "zrk-print-agent-check WARNING: 2 WARNING (queue Office, service), 6 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                    ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
                    "so a job of it could not reach the print agent service, message: \"Job {job} on Office waits for "
@@ -409,7 +397,6 @@ INSTANTIATE_TEST_SUITE_P(
               1},
         State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
               LeaveAStrictJobStoppedAfterWaiting,
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (queue Office), 1 WARNING (service), 6 OK",
               {std::string("CRITICAL queue Office: zrk://office, ") + currentDriver +
                    ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
                    "so a job of it could not reach the print agent service, message: \"Job {job} on Office stops "
@@ -430,7 +417,6 @@ INSTANTIATE_TEST_SUITE_P(
                 SetMaxJobTime(test, 600);
                 GiveTheStrictModel(test);
               },
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, \"MaxJobTime 600 of "
                "/etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent service may take to decide "
@@ -442,7 +428,6 @@ INSTANTIATE_TEST_SUITE_P(
                 GiveTheStrictModel(test);
                 ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0600), 0);
               },
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, the filters, which run as lp, "
                "cannot read /etc/cups/cupsd.conf, so a job of it waits as long as the default MaxJobTime of CUPS "
@@ -454,14 +439,12 @@ INSTANTIATE_TEST_SUITE_P(
               true},
         State{"DisabledQueueWithAMessage",
               DisableWithAMessage,
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", open accounting, accepts jobs, disabled, alerts: paused, message: \"the toner\u2019s out\"; as root: cupsenable "
                "Office"},
               1},
         State{"QueueThatRejectsJobs",
               RejectJobs,
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", open accounting, rejects jobs, enabled, alerts: none, message: \"Rejecting Jobs\"; as root: cupsaccept Office"},
               1},
@@ -471,14 +454,12 @@ INSTANTIATE_TEST_SUITE_P(
                 Client({"lpadmin", "-p", "Office", "-P", HugePpd()});
                 Client({"cupsdisable", "Office"});
               },
-              "zrk-print-agent-check UNKNOWN: 1 UNKNOWN (queue Office), 7 OK",
               {"UNKNOWN queue Office: zrk://office, its PPD cannot be read back, or is larger than any driver\u2019s, "
                "accepts jobs, disabled, alerts: paused, message: Paused; check again; lpoptions -p Office -l shows "
                "whether it can be read; as root: cupsenable Office"},
               3},
         State{"QueueWithAPpdOfTheMostTheCheckReads",
               [](CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(4L * 1024 * 1024, "large.ppd")}); },
-              "zrk-print-agent-check OK: all 8 checks OK",
               {},
               0},
         State{"ZrkQueueWithoutPpdBesideOtherQueues",
@@ -486,7 +467,6 @@ INSTANTIATE_TEST_SUITE_P(
                 Client({"lpadmin", "-p", "Bare", "-E", "-v", "zrk://bare"});
                 Client({"lpadmin", "-p", "Elsewhere", "-E", "-v", "file:///dev/null", "-P", PrintServer::ShippedPpd()});
               },
-              "zrk-print-agent-check WARNING: 1 WARNING (queue Bare), 8 OK",
               {"WARNING queue Bare: zrk://bare, it has no PPD, so its jobs are not reported, accepts jobs, enabled, "
                "alerts: none; give it the current driver, as root: lpadmin -p Bare -m "
                "lsb/usr/zrk-print-agent/zrk-print-agent.ppd"},
@@ -499,14 +479,12 @@ INSTANTIATE_TEST_SUITE_P(
                 Client({"lpadmin", "-p", "Relayed", "-E", "-v", "relay://host/zrk://office", "-P",
                         PrintServer::ShippedPpd()});
               },
-              "zrk-print-agent-check OK: all 9 checks OK",
               {std::string("OK queue Relayed: relay://host/zrk://office, ") + currentDriver +
                ", open accounting, accepts jobs, enabled, alerts: none"},
               0},
         // Names and messages from outside are quoted, as valid UTF-8, and the first line holds no "|".
         State{"QueuesWhoseNamesAndMessagesHoldWhatALineMayNot",
               NameQueuesAwkwardly,
-              "zrk-print-agent-check WARNING: 1 WARNING (queue \"Q\u00a62\"), 9 OK",
               {std::string("WARNING queue \"Q|2\": zrk://q, ") + currentDriver +
                    ", open accounting, accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: cupsenable Q\\|2",
                std::string("OK queue \"R\\u009b2J\": zrk://r, ") + currentDriver +
@@ -514,7 +492,6 @@ INSTANTIATE_TEST_SUITE_P(
               1},
         State{"NoZrkQueue",
               DeleteTheQueue,
-              "zrk-print-agent-check WARNING: 1 WARNING (queues), 7 OK",
               {std::string("WARNING queues: no queue sends its jobs to zrk://, so no job is reported; ") + makeQueue},
               1,
               1,
@@ -527,7 +504,6 @@ INSTANTIATE_TEST_SUITE_P(
                 DeleteTheQueue(test);
                 unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
               },
-              "zrk-print-agent-check WARNING: 1 WARNING (queues), 7 OK",
               {std::string("WARNING queues: no queue sends its jobs to zrk://, so no job is reported, and there is "
                            "no zrk backend ({serverbin}/backend/zrk), without which lpadmin refuses to make one; "
                            "install the print agent, whose zrk backend that is, then ") +
@@ -545,7 +521,6 @@ INSTANTIATE_TEST_SUITE_P(
                 unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
                 test.Server().agent.Stop();
               },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (subscription), 2 WARNING (queues, service), 5 OK",
               {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
                            "reach the service; ") +
                    registerCommand,
@@ -563,18 +538,15 @@ INSTANTIATE_TEST_SUITE_P(
               {"queue Office"}},
         State{"ServiceDown",
               [](CheckTest& test) { test.Server().agent.Stop(); },
-              "zrk-print-agent-check WARNING: 1 WARNING (service), 7 OK",
               {serviceDown},
               1},
         State{"ServicePortTakesNoConnection",
               [](CheckTest& test) { test.HoldPortTakingNoConnection(); },
-              "zrk-print-agent-check WARNING: 1 WARNING (service), 7 OK",
               {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so jobs print unreported; see what "
                "holds the port, as root: ss -ltnp sport = :56564"},
               1},
         State{"QueueAlertedByAJobThatCouldNotReachTheService",
               PrintWithoutService,
-              "zrk-print-agent-check WARNING: 2 WARNING (queue Office, service), 6 OK",
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                    ", open accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, so a job of it could not reach "
                    "the print agent service and printed unreported; start or repair the print agent service; the "
@@ -583,7 +555,6 @@ INSTANTIATE_TEST_SUITE_P(
               1},
         State{"PortHeldByAnotherUser",
               [](CheckTest& test) { test.ListenAs("nobody"); },
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
                "(" ZRK_LISTEN_ON_PORT_PATH ") of user nobody, which decides every job"},
               0,
@@ -599,7 +570,6 @@ INSTANTIATE_TEST_SUITE_P(
                 ASSERT_EQ(system(("cp " ZRK_LISTEN_ON_PORT_PATH " '" + folder + "/listen'").c_str()), 0);
                 test.ListenAs("nobody", folder + "/listen");
               },
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} (\"{scratch}/a) of user "
                "zrk-agent, which decides every job; x (b\\xff/listen\") of user nobody, which decides every job"},
               0,
@@ -608,12 +578,10 @@ INSTANTIATE_TEST_SUITE_P(
               true},
         State{"StaleBackup",
               LeaveBackupOfEndedJob,
-              "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-{job}), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", backupEnded},
               1},
         State{"BackupOfAnAbortedJob",
               LeaveBackupOfAbortedJob,
-              "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-{job}), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "WARNING backup tmp-zrk-job-{job}: job {job} is aborted, the backup is 20 min old, and nothing removes "
                "it; remove it, as root: rm /var/spool/cups/tmp/tmp-zrk-job-{job}"},
@@ -623,7 +591,6 @@ INSTANTIATE_TEST_SUITE_P(
                 WriteFile(BackupPath("4242"), "%PDF-1.4\n", 0660);
                 MakeOld(BackupPath("4242"), 2 * 86400 + 60);
               },
-              "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-4242), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("4242", "2 d")},
               1},
         // The last job id CUPS can give has ten digits.
@@ -633,21 +600,17 @@ INSTANTIATE_TEST_SUITE_P(
                 MakeOld(BackupPath("2147483647"), 10 * 60 + 10);
                 WriteFile(BackupPath("2147483648"), "%PDF-1.4\n", 0660);
               },
-              "zrk-print-agent-check WARNING: 1 WARNING (backup tmp-zrk-job-2147483647), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                Unknown("2147483647", "10 min")},
               1},
         State{"BackupOfAHeldJob",
               LeaveBackupOfHeldJob,
-              "zrk-print-agent-check OK: all 9 checks OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "OK backup tmp-zrk-job-{job}: job {job} is pending-held, the backup is 5 min old"},
               0},
         // Anyone of group lp may plant names: the first few are told, the others counted.
         State{"ManyPlantedBackups",
               [](CheckTest&) { PlantBackups(9001, 40); },
-              "zrk-print-agent-check WARNING: 6 WARNING (backup tmp-zrk-job-9001, backup tmp-zrk-job-9002, backup "
-              "tmp-zrk-job-9003, backup tmp-zrk-job-9004, backup tmp-zrk-job-9005, other backups), 8 OK",
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 40 backups", Unknown("9001", "5 min"),
                Unknown("9002", "5 min"), Unknown("9003", "5 min"), Unknown("9004", "5 min"), Unknown("9005", "5 min"),
                std::string("WARNING other backups: 35 more backups, of jobs 9006 to 9040: 35 of jobs the scheduler "
@@ -658,7 +621,6 @@ INSTANTIATE_TEST_SUITE_P(
         // CUPS keeps the folder 1770: without the sticky bit, anyone who may write it may replace a backup.
         State{"SpoolFolderWritableByAllWithoutTheStickyBit",
               [](CheckTest&) { ASSERT_EQ(chmod(spoolTmpFolder, 0777), 0); },
-              "zrk-print-agent-check WARNING: 1 WARNING (spool), 7 OK",
               {"WARNING spool: /var/spool/cups/tmp belongs to {spool-owner}, mode 0777, without the sticky bit, so "
                "others than the filter may replace a backup before the service reads it, and holds no backup; give "
                "it the owner and mode CUPS gives it, as root: chown root:lp /var/spool/cups/tmp && chmod 1770 "
@@ -666,13 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
               1},
         State{"SpoolFolderMissing",
               [](CheckTest&) { ASSERT_EQ(rmdir(spoolTmpFolder), 0); },
-              "zrk-print-agent-check WARNING: 1 WARNING (spool), 7 OK",
               {"WARNING spool: /var/spool/cups/tmp is missing, so the filter cannot keep a backup of a job; restart "
                "CUPS, which makes it, as root: systemctl restart cups"},
               1},
         State{"LogLevelError",
               nullptr,
-              "zrk-print-agent-check WARNING: 1 WARNING (log level), 7 OK",
               {"WARNING log level: LogLevel error of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
                "zrk-notifier do not reach the error log, so jobs printed unreported go untold; as root: cupsctl "
                "LogLevel=warn, or set LogLevel warn in /etc/cups/cupsd.conf and restart CUPS"},
@@ -686,38 +646,32 @@ INSTANTIATE_TEST_SUITE_P(
                 ASSERT_THAT(conf, Not(HasSubstr("LogLevel")));
                 WriteFile("/etc/cups/cupsd.conf", conf);
               },
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK log level: no LogLevel in /etc/cups/cupsd.conf, so CUPS keeps its default, warn: the WARNING: "
                "lines of zrk-filter and zrk-notifier reach the error log"},
               0},
         State{"NoCupsdConf",
               [](CheckTest&) { ASSERT_EQ(unlink("/etc/cups/cupsd.conf"), 0); },
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK log level: /etc/cups/cupsd.conf is missing, so CUPS keeps its default, warn: the WARNING: lines of "
                "zrk-filter and zrk-notifier reach the error log"},
               0},
         State{"FilterMissing",
               [](CheckTest& test) { unlink((test.Server().scheduler.ServerBin() + "/filter/zrk-filter").c_str()); },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-filter), 7 OK",
               {"CRITICAL zrk-filter: {serverbin}/filter/zrk-filter is missing, so CUPS cannot run it; install the "
                "package again, as root: apt-get install --reinstall zrk-print-agent-cups"},
               2},
         State{"FilterNotExecutable",
               [](CheckTest&) { chmod((ScratchFolder() + "/programs/zrk-filter").c_str(), 0644); },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-filter), 7 OK",
               {"CRITICAL zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) is not "
                "executable (mode 0644), so CUPS cannot run it; as root: chmod 0755 {serverbin}/filter/zrk-filter"},
               2},
         State{"NotifierWritableByOthers",
               [](CheckTest&) { chmod((ScratchFolder() + "/programs/zrk-notifier").c_str(), 0757); },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-notifier), 7 OK",
               {"CRITICAL zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) may be "
                "written by others (mode 0757), so CUPS refuses to run it; as root: chown root:root "
                "{serverbin}/notifier/zrk-notifier && chmod 0755 {serverbin}/notifier/zrk-notifier"},
               2},
         State{"FilterFolderWritableByItsGroup",
               [](CheckTest& test) { chmod((test.Server().scheduler.ServerBin() + "/filter").c_str(), 0775); },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-filter), 7 OK",
               {"CRITICAL zrk-filter: {serverbin}/filter/zrk-filter (a link to {programs}/zrk-filter) is in the folder "
                "{serverbin}/filter, which may be written by others (mode 0775), so CUPS refuses to run it; as root: "
                "chown root:root {serverbin}/filter && chmod 0755 {serverbin}/filter"},
@@ -726,7 +680,6 @@ INSTANTIATE_TEST_SUITE_P(
               [](CheckTest&) {
                 ASSERT_EQ(lchown((ScratchFolder() + "/programs/zrk-notifier").c_str(), 65534, 65534), 0);
               },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (zrk-notifier), 7 OK",
               {"CRITICAL zrk-notifier: {serverbin}/notifier/zrk-notifier (a link to {programs}/zrk-notifier) belongs "
                "to nobody, not root, so CUPS refuses to run it; as root: chown root:root "
                "{serverbin}/notifier/zrk-notifier && chmod 0755 {serverbin}/notifier/zrk-notifier"},
@@ -743,7 +696,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 MS_BIND, nullptr),
                           0);
               },
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK zrk-filter: " ZRK_CUPS_SERVERBIN_PATH "/filter/zrk-filter (a link to {programs}/zrk-filter) "
                "belongs to root, mode 0755, in a folder of root, mode 0755",
                "OK zrk-notifier: " ZRK_CUPS_SERVERBIN_PATH "/notifier/zrk-notifier (a link to "
@@ -752,12 +704,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A scheduler reached at its port on this machine when its socket is gone, over IPv4 or IPv6.
         State{"SchedulerOnItsIpv4PortAlone",
               TakeAwayTheSocket,
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK scheduler: the local CUPS scheduler answers at 127.0.0.1:631"},
               0},
         State{"SchedulerOnItsIpv6PortAlone",
               TakeAwayTheSocket,
-              "zrk-print-agent-check OK: all 8 checks OK",
               {"OK scheduler: the local CUPS scheduler answers at [::1]:631"},
               0,
               1,
@@ -773,7 +723,6 @@ INSTANTIATE_TEST_SUITE_P(
                 ASSERT_EQ(cupsd.size(), 1u);
                 test.Set("cupsd-pid", std::to_string(cupsd[0]));
               },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
               {std::string("CRITICAL scheduler: the local CUPS scheduler runs but does not answer: cupsd runs as "
                            "process {cupsd-pid}; ") +
                    restartCups,
@@ -787,7 +736,6 @@ INSTANTIATE_TEST_SUITE_P(
               Places::SocketAlone},
         State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
               SchedulerStoppedLines(),
               2,
               1,
@@ -800,7 +748,6 @@ INSTANTIATE_TEST_SUITE_P(
                 test.Server().scheduler.Stop();
                 RunProcessesNamedCupsd(test);
               },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 2 UNKNOWN (subscription, queues), 5 OK",
               SchedulerStoppedLines(),
               2,
               1,
@@ -812,7 +759,6 @@ INSTANTIATE_TEST_SUITE_P(
                 test.Server().scheduler.Stop();
                 WriteFile(BackupPath("77"), "%PDF-1.4\n", 0660);
               },
-              "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 3 UNKNOWN (subscription, queues, backups), 5 OK",
               SchedulerStoppedLines({"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                                      std::string("UNKNOWN backups") + withoutScheduler}),
               2,
