@@ -44,11 +44,9 @@ LibCups::Connection Connected(const char* name, const Context& context, Check::P
   return connection;
 }
 
-void Subscription(Check::Progress& progress, const Context& context) {
-  const LibCups::Connection connection = Connected(SubscriptionCheck::name, context, progress);
-  if (!connection) return;
+void Subscription(Check::Progress& progress, const Context&, http_t* scheduler) {
   progress.Waiting(SubscriptionCheck::name, "the scheduler to answer the request to list its subscriptions");
-  progress.Found(SubscriptionCheck::Of(connection.get()));
+  progress.Found(SubscriptionCheck::Of(scheduler));
 }
 
 void Program(Check::Progress& progress, const char* name, const char* place) {
@@ -56,25 +54,25 @@ void Program(Check::Progress& progress, const char* name, const char* place) {
   progress.Found(ProgramsCheck::Of(ProgramsCheck::Find(), name, place));
 }
 
-void Filter(Check::Progress& progress, const Context&) { Program(progress, "zrk-filter", Constants::filterProgram); }
+void Filter(Check::Progress& progress, const Context&, http_t*) {
+  Program(progress, "zrk-filter", Constants::filterProgram);
+}
 
-void Notifier(Check::Progress& progress, const Context&) {
+void Notifier(Check::Progress& progress, const Context&, http_t*) {
   Program(progress, "zrk-notifier", Constants::notifierProgram);
 }
 
-void Queues(Check::Progress& progress, const Context& context) {
-  const LibCups::Connection connection = Connected(QueuesCheck::noQueueName, context, progress);
-  if (!connection) return;
-  QueuesCheck::Run(connection.get(), progress);
-}
+void Queues(Check::Progress& progress, const Context&, http_t* scheduler) { QueuesCheck::Run(scheduler, progress); }
 
-void Service(Check::Progress& progress, const Context& context) {
+void Service(Check::Progress& progress, const Context& context, http_t*) {
   // The search for the port's holder stops on its own a little before the end, so its line
   // still tells what it found.
   ServiceCheck::Run(progress, context.deadline - std::chrono::milliseconds(Constants::reportMilliseconds));
 }
 
-void Spool(Check::Progress& progress, const Context& context) {
+// The spool folder needs no scheduler; its backups do, and the check asks for a connection only
+// once there are backups to tell.
+void Spool(Check::Progress& progress, const Context& context, http_t*) {
   SpoolCheck::Connect connect;
   if (context.scheduler) {
     connect = [&context] { return SchedulerCheck::Reconnect(*context.scheduler, SecondsLeft(context)); };
@@ -82,22 +80,35 @@ void Spool(Check::Progress& progress, const Context& context) {
   SpoolCheck::Run(connect, progress);
 }
 
-void LogLevel(Check::Progress& progress, const Context&) {
+void LogLevel(Check::Progress& progress, const Context&, http_t*) {
   progress.Waiting(LogLevelCheck::name, std::string(Constants::cupsdConfPath) + " to be read");
   progress.Found(LogLevelCheck::Of());
 }
 
 // The checks after the scheduler's, in the order of their lines: the name of the first line
-// each makes, and what it does.
+// each makes, whether it runs only with a connection to the scheduler (without one, its line
+// says it was not checked), and what it does.
+enum class Needs { Nothing, Scheduler };
 struct Row {
   const char* name;
-  void (*run)(Check::Progress&, const Context&);
+  Needs needs;
+  void (*run)(Check::Progress&, const Context&, http_t* scheduler);
 };
 constexpr Row checks[] = {
-    {SubscriptionCheck::name, Subscription}, {"zrk-filter", Filter},        {"zrk-notifier", Notifier},
-    {QueuesCheck::noQueueName, Queues},      {ServiceCheck::name, Service}, {SpoolCheck::folderName, Spool},
-    {LogLevelCheck::name, LogLevel},
+    {SubscriptionCheck::name, Needs::Scheduler, Subscription},
+    {"zrk-filter", Needs::Nothing, Filter},
+    {"zrk-notifier", Needs::Nothing, Notifier},
+    {QueuesCheck::noQueueName, Needs::Scheduler, Queues},
+    {ServiceCheck::name, Needs::Nothing, Service},
+    {SpoolCheck::folderName, Needs::Nothing, Spool},
+    {LogLevelCheck::name, Needs::Nothing, LogLevel},
 };
+
+void RunRow(const Row& row, const Context& context, Check::Progress& progress) {
+  if (row.needs == Needs::Nothing) return row.run(progress, context, nullptr);
+  const LibCups::Connection connection = Connected(row.name, context, progress);
+  if (connection) row.run(progress, context, connection.get());
+}
 
 // The lines of one check: those it made, and for one that ran out of time or failed, a line
 // that says so.
@@ -141,7 +152,7 @@ Check::Findings Run(unsigned seconds) {
 
   std::vector<SideBySide::Task> tasks;
   for (const Row& row : checks) {
-    tasks.push_back([&row, &context](Check::Progress& progress) { row.run(progress, context); });
+    tasks.push_back([&row, &context](Check::Progress& progress) { RunRow(row, context, progress); });
   }
   const std::vector<Outcome> outcomes = SideBySide::Run(tasks, context.deadline);
   for (std::size_t at = 0; at < outcomes.size(); ++at) Add(outcomes[at], checks[at].name, seconds, findings);

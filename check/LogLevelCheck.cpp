@@ -2,7 +2,7 @@
 
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "check/Remedies.h"
 #include "scheduler/Directives.h"
 #include "scheduler/SchedulerConstants.h"
@@ -56,7 +56,7 @@ Check::Finding Of() {
                    std::string("no LogLevel in ") + Constants::cupsdConfPath + keepsDefault);
   }
   return OfLevel(*directive.value,
-                 "LogLevel " + OutsideText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
+                 "LogLevel " + LineText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
 }
 
 }  // namespace AgentUnix::LogLevelCheck

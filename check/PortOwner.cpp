@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "check/Names.h"
+#include "check/LineText.h"
 
 namespace AgentUnix::PortOwner {
 namespace {
@@ -117,7 +117,7 @@ std::string EffectiveUser(const std::string& pid) {
     unsigned long real = 0;
     unsigned long effective = 0;
     if (!(ids >> real >> effective)) break;
-    return Names::OfUser(static_cast<uid_t>(effective));
+    return LineText::UserName(static_cast<uid_t>(effective));
   }
   return "an unknown user";
 }

@@ -9,15 +9,14 @@
 
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
-#include "check/Names.h"
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::ProgramsCheck {
 namespace {
 
-using OutsideText::Quoted;
-using OutsideText::ShellWord;
+using LineText::Quoted;
+using LineText::ShellWord;
 
 std::string Folder(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -27,9 +26,9 @@ std::string Folder(const std::string& path) {
 
 // What CUPS refuses in a file or folder it runs programs from; empty when it takes it.
 std::string OwnerAndModeFlaw(const struct stat& status) {
-  if (status.st_uid != 0) return "belongs to " + Quoted(Names::OfUser(status.st_uid)) + ", not root";
+  if (status.st_uid != 0) return "belongs to " + Quoted(LineText::UserName(status.st_uid)) + ", not root";
   if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return "may be written by others (mode " + Names::OfMode(status.st_mode) + ")";
+    return "may be written by others (mode " + LineText::ModeText(status.st_mode) + ")";
   return "";
 }
 
@@ -64,7 +63,7 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
   }
   if ((file.st_mode & S_IXUSR) == 0) {
     return Check::Critical(
-        name, described + " is not executable (mode " + Names::OfMode(file.st_mode) + "), so CUPS cannot run it",
+        name, described + " is not executable (mode " + LineText::ModeText(file.st_mode) + "), so CUPS cannot run it",
         "as root: chmod 0755 " + ShellWord(path));
   }
   const std::string folder = Folder(path);
@@ -80,8 +79,8 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
         described + " is in the folder " + Quoted(folder) + ", which " + folderFlaw + ", so CUPS refuses to run it",
         OwnAndMode(folder));
   }
-  return Check::Ok(name, described + " belongs to root, mode " + Names::OfMode(file.st_mode) +
-                             ", in a folder of root, mode " + Names::OfMode(holder.st_mode));
+  return Check::Ok(name, described + " belongs to root, mode " + LineText::ModeText(file.st_mode) +
+                             ", in a folder of root, mode " + LineText::ModeText(holder.st_mode));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check/CheckConstants.h"
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "check/PpdDriver.h"
 #include "check/ProgramsCheck.h"
 #include "check/QueueLine.h"
@@ -24,8 +24,8 @@
 namespace AgentUnix::QueuesCheck {
 namespace {
 
-using OutsideText::Quoted;
-using OutsideText::ShellWord;
+using LineText::Quoted;
+using LineText::ShellWord;
 using QueueLine::Line;
 using SchedulerRequests::Printer;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "check/Remedies.h"
 #include "scheduler/SchedulerConstants.h"
 #include "scheduler/SchedulerRequests.h"
@@ -74,7 +74,7 @@ Check::Finding OutOfTime(const std::string& waitingFor, unsigned seconds) {
 
 std::string Told(const SchedulerRequests::RequestFailed& failure) {
   if (!failure.Answered()) return failure.what();
-  return "the scheduler refused to " + failure.Request() + ": " + OutsideText::Quoted(failure.Cause());
+  return "the scheduler refused to " + failure.Request() + ": " + LineText::Quoted(failure.Cause());
 }
 
 Check::Finding WithoutScheduler(const std::string& checkName) {

@@ -8,22 +8,21 @@
 
 #include "check/CheckConstants.h"
 #include "check/ConnectProbe.h"
-#include "check/Names.h"
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "check/PortOwner.h"
 #include "common/ServiceAddress.h"
 
 namespace AgentUnix::ServiceCheck {
 namespace {
 
-using OutsideText::Quoted;
+using LineText::Quoted;
 
 // ", on a socket of user zrk-agent"; nothing when the tables name no socket.
 std::string SocketUsers(const std::vector<PortOwner::Listener>& listeners) {
   std::set<uid_t> users;
   for (const PortOwner::Listener& listener : listeners) users.insert(listener.uid);
   std::string text;
-  for (const uid_t user : users) text += (text.empty() ? "" : " and ") + Quoted(Names::OfUser(user));
+  for (const uid_t user : users) text += (text.empty() ? "" : " and ") + Quoted(LineText::UserName(user));
   return text.empty() ? "" : ", on a socket of user " + text;
 }
 

@@ -8,10 +8,8 @@
 #include <climits>
 #include <cstring>
 
-#include "check/Age.h"
 #include "check/CheckConstants.h"
-#include "check/Names.h"
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
 #include "common/Constants.h"
@@ -20,7 +18,7 @@
 namespace AgentUnix::SpoolCheck {
 namespace {
 
-using OutsideText::Quoted;
+using LineText::Quoted;
 
 constexpr const char* othersName = "other backups";
 // The line for the backups when the scheduler could not be asked about them.
@@ -50,7 +48,7 @@ std::string NameOf(const Backup& backup) { return "backup " + backup.path.substr
 Check::Finding OfBackup(const Backup& backup, const std::map<int, ipp_jstate_t>& states, std::time_t now) {
   const std::string name = NameOf(backup);
   const std::string job = "job " + std::to_string(backup.jobId);
-  const std::string age = ", the backup is " + Age::Text(now - backup.modified) + " old";
+  const std::string age = ", the backup is " + LineText::Age(now - backup.modified) + " old";
   const std::string remove = "remove it, as root: rm " + backup.path;
   const auto state = states.find(backup.jobId);
   if (state == states.end()) return Check::Warning(name, job + " is not known to the scheduler" + age, remove);
@@ -147,8 +145,8 @@ void Run(const Connect& connect, Check::Progress& progress) {
                                   "restart CUPS, which makes it, as root: systemctl restart cups"));
     return;
   }
-  const std::string seen = folder + " belongs to " + Quoted(Names::OfUser(status.st_uid)) + ":" +
-                           Quoted(Names::OfGroup(status.st_gid)) + ", mode " + Names::OfMode(status.st_mode);
+  const std::string seen = folder + " belongs to " + Quoted(LineText::UserName(status.st_uid)) + ":" +
+                           Quoted(LineText::GroupName(status.st_gid)) + ", mode " + LineText::ModeText(status.st_mode);
   std::vector<Backup> backups;
   progress.Waiting(folderName, folder + " to be listed");
   if (!ListBackups(backups)) {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "check/CupsConfig.h"
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "common/Constants.h"
 #include "common/QueueAccounting.h"
 #include "scheduler/SchedulerConstants.h"
@@ -66,7 +66,7 @@ void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLi
   }
   if (waiting == nullptr) return;
   std::string part = "job " + std::to_string(waiting->id) + " waits for the print agent service since " +
-                     OutsideText::Quoted(WaitingSince(*waiting));
+                     LineText::Quoted(WaitingSince(*waiting));
   if (behind > 0) part += ", " + std::to_string(behind) + (behind == 1 ? " job waits" : " jobs wait") + " behind it";
   line.Flaw(part, "the jobs go on by themselves once the service answers");
 }
@@ -92,7 +92,7 @@ constexpr std::time_t neededSeconds = Constants::cupsJobDeadlineSeconds + Consta
 void TellLimit(const Server& server, QueueLine::Line& line) {
   const std::time_t limit = server.limit.seconds;
   if (limit > 0 && limit - QueueAccounting::StopMarginSeconds(limit) < Constants::cupsJobDeadlineSeconds) {
-    line.Flaw(OutsideText::Quoted(server.limit.whence) + " leaves a job less than the " +
+    line.Flaw(LineText::Quoted(server.limit.whence) + " leaves a job less than the " +
                   std::to_string(Constants::cupsJobDeadlineSeconds) +
                   " s the print agent service may take to decide it, so such a job stops unprinted",
               "allow at least " + std::to_string(neededSeconds) +
@@ -121,7 +121,7 @@ std::string UnreadByFilters(const std::string& path) {
                         (status.st_uid == user->pw_uid && (status.st_mode & S_IRUSR)) ||
                         (status.st_gid == filters->gr_gid && (status.st_mode & S_IRGRP));
   if (readable) return {};
-  return "the filters, which run as " + OutsideText::Quoted(userName) + ", cannot read " + path;
+  return "the filters, which run as " + LineText::Quoted(userName) + ", cannot read " + path;
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ Server Read(http_t* connection) {
 
 void Tell(const Server& server, const std::string& queue, QueueLine::Line& line) {
   if (!server.jobsUnlisted.empty()) {
-    line.Flaw("its jobs cannot be listed: " + OutsideText::Quoted(server.jobsUnlisted), "check again",
+    line.Flaw("its jobs cannot be listed: " + LineText::Quoted(server.jobsUnlisted), "check again",
               Check::Status::Unknown);
   }
   TellWaiting(server.jobs, queue, line);

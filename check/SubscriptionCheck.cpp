@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/OutsideText.h"
+#include "check/LineText.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
 #include "scheduler/SchedulerConstants.h"
@@ -16,7 +16,7 @@
 namespace AgentUnix::SubscriptionCheck {
 namespace {
 
-using OutsideText::Quoted;
+using LineText::Quoted;
 using SchedulerAnswers::Subscription;
 
 // The events the notifier tells the service of, and the names that cover each besides its own.

@@ -9,11 +9,9 @@
 #include "check/AllChecks.h"
 #include "check/CheckConstants.h"
 #include "check/CheckDeadline.h"
-#include "check/JsonReport.h"
+#include "check/LineText.h"
 #include "check/Options.h"
-#include "check/PlainText.h"
-#include "check/TextReport.h"
-#include "check/Verdict.h"
+#include "check/Report.h"
 #include "common/Signals.h"
 
 namespace {
@@ -23,7 +21,8 @@ using namespace AgentUnix;
 // A monitor shows what the check prints on standard output, so a command line it does not take
 // is told there, as the check's UNKNOWN.
 int Refuse(const std::string& why) {
-  std::cout << Constants::checkProgramName << " UNKNOWN: " << PlainText::Of(why) << "; " << Options::usage << std::endl;
+  std::cout << Constants::checkProgramName << " UNKNOWN: " << LineText::Printable(why) << "; " << Options::usage
+            << std::endl;
   return Constants::checkUnknownStatus;
 }
 
@@ -47,7 +46,7 @@ int main(int argc, char** argv) {
   Signals::IgnoreBrokenPipes();
   CheckDeadline::Start(options.seconds);
   const Check::Findings findings = AllChecks::Run(options.seconds);
-  std::cout << (options.json ? JsonReport::Of(findings) : TextReport::Of(findings)) << std::flush;
+  std::cout << (options.json ? Report::AsJson(findings) : Report::AsText(findings)) << std::flush;
   CheckDeadline::Stop();
-  return Verdict::ExitStatus(Verdict::Overall(findings));
+  return Report::ExitStatus(Report::Overall(findings));
 }

@@ -11,16 +11,13 @@
 #include "Files.h"
 #include "RowName.h"
 
-#include "check/Age.h"
 #include "check/Finding.h"
-#include "check/JsonReport.h"
+#include "check/LineText.h"
 #include "check/LogLevelCheck.h"
 #include "check/Options.h"
-#include "check/PlainText.h"
 #include "check/PortOwner.h"
 #include "check/PpdDriver.h"
-#include "check/TextReport.h"
-#include "check/Verdict.h"
+#include "check/Report.h"
 #include "scheduler/Directives.h"
 
 namespace {
@@ -172,8 +169,8 @@ TEST_P(Verdicts, FollowTheMonitoringPluginsPrecedence) {
   Check::Findings findings;
   for (const Status status : GetParam().statuses)
     findings.push_back({"c" + std::to_string(findings.size()), status, "x", ""});
-  EXPECT_EQ(Verdict::Overall(findings), GetParam().overall);
-  EXPECT_EQ(Verdict::ExitStatus(Verdict::Overall(findings)), GetParam().exitStatus);
+  EXPECT_EQ(Report::Overall(findings), GetParam().overall);
+  EXPECT_EQ(Report::ExitStatus(Report::Overall(findings)), GetParam().exitStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,22 +190,22 @@ TEST(Summary, NamesTheChecksOfEachStatusWeightiestFirst) {
                                  {"c", Status::Critical, "x", "y"},
                                  {"d", Status::Warning, "x", "y"},
                                  {"e", Status::Unknown, "x", "y"}};
-  EXPECT_EQ(Verdict::Summary(findings),
+  EXPECT_EQ(Report::Summary(findings),
             "zrk-print-agent-check CRITICAL: 1 CRITICAL (c), 1 UNKNOWN (e), 2 WARNING (a, d), 1 OK");
-  EXPECT_EQ(Verdict::Summary({{"a", Status::Ok, "x", ""}}), "zrk-print-agent-check OK: all 1 checks OK");
+  EXPECT_EQ(Report::Summary({{"a", Status::Ok, "x", ""}}), "zrk-print-agent-check OK: all 1 checks OK");
 }
 
 TEST(JsonReport, QuotesEveryCharacterThatJsonMust) {
-  EXPECT_EQ(JsonReport::Quoted("plain"), "\"plain\"");
-  EXPECT_EQ(JsonReport::Quoted("say \"x\" \\ y"), R"("say \"x\" \\ y")");
-  EXPECT_EQ(JsonReport::Quoted(std::string("tab\tnew\nnul") + '\0' + "\x1f"), R"("tab\u0009new\u000anul\u0000\u001f")");
-  EXPECT_EQ(JsonReport::Quoted("caf\u00e9"), "\"caf\u00e9\"") << "UTF-8 stays as it is";
+  EXPECT_EQ(Report::JsonQuoted("plain"), "\"plain\"");
+  EXPECT_EQ(Report::JsonQuoted("say \"x\" \\ y"), R"("say \"x\" \\ y")");
+  EXPECT_EQ(Report::JsonQuoted(std::string("tab\tnew\nnul") + '\0' + "\x1f"), R"("tab\u0009new\u000anul\u0000\u001f")");
+  EXPECT_EQ(Report::JsonQuoted("caf\u00e9"), "\"caf\u00e9\"") << "UTF-8 stays as it is";
 }
 
 TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {
   const Check::Findings findings{{"scheduler", Status::Ok, "answers", ""},
                                  {"queue O'Brien", Status::Warning, "a \"quoted\" word", "cupsenable O'Brien"}};
-  EXPECT_EQ(JsonReport::Of(findings),
+  EXPECT_EQ(Report::AsJson(findings),
             "{\"status\":\"WARNING\",\"exit_status\":1,\"summary\":\"zrk-print-agent-check WARNING: 1 WARNING (queue "
             "O\u2019Brien), 1 OK\",\"checks\":[\n"
             "{\"name\":\"scheduler\",\"status\":\"OK\",\"found\":\"answers\",\"what_to_do\":\"\"},\n"
@@ -226,7 +223,7 @@ void PrintTo(const AgeRow& row, std::ostream* out) { *out << row.name; }
 
 class Ages : public ::testing::TestWithParam<AgeRow> {};
 
-TEST_P(Ages, AreToldInTheLargestUnitThatCountsTwo) { EXPECT_EQ(Age::Text(GetParam().seconds), GetParam().text); }
+TEST_P(Ages, AreToldInTheLargestUnitThatCountsTwo) { EXPECT_EQ(LineText::Age(GetParam().seconds), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Ages, Ages,
                          ::testing::Values(AgeRow{"Zero", 0, "0 s"}, AgeRow{"AheadOfTheClock", -30, "0 s"},

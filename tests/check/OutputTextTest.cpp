@@ -10,12 +10,8 @@
 #include "RowName.h"
 
 #include "check/Finding.h"
-#include "check/JsonReport.h"
-#include "check/OutsideText.h"
-#include "check/PlainText.h"
-#include "check/TextReport.h"
-#include "check/Utf8.h"
-#include "check/Verdict.h"
+#include "check/LineText.h"
+#include "check/Report.h"
 
 namespace {
 
@@ -24,7 +20,7 @@ using Check::Status;
 
 bool IsValidUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
-    const Utf8::Sequence sequence = Utf8::At(text, at);
+    const LineText::Utf8::Sequence sequence = LineText::Utf8::At(text, at);
     if (!sequence.valid) return false;
     at += sequence.length;
   }
@@ -34,19 +30,19 @@ bool IsValidUtf8(const std::string& text) {
 struct TextRow {
   const char* name;
   std::string text;
-  std::string plain;   // as PlainText makes it
-  std::string quoted;  // as OutsideText::Quoted makes it
+  std::string plain;   // as Printable makes it
+  std::string quoted;  // as LineText::Quoted makes it
 };
 void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
 
 class OutsideTexts : public ::testing::TestWithParam<TextRow> {};
 
 TEST_P(OutsideTexts, BecomeValidUtf8OfOneLineAndQuotedWhereTheyCouldForgeWords) {
-  EXPECT_EQ(PlainText::Of(GetParam().text), GetParam().plain);
-  EXPECT_EQ(OutsideText::Quoted(GetParam().text), GetParam().quoted);
-  EXPECT_TRUE(IsValidUtf8(PlainText::Of(GetParam().text)));
-  EXPECT_TRUE(IsValidUtf8(OutsideText::Quoted(GetParam().text)));
-  EXPECT_EQ(PlainText::Of(OutsideText::Quoted(GetParam().text)), OutsideText::Quoted(GetParam().text))
+  EXPECT_EQ(LineText::Printable(GetParam().text), GetParam().plain);
+  EXPECT_EQ(LineText::Quoted(GetParam().text), GetParam().quoted);
+  EXPECT_TRUE(IsValidUtf8(LineText::Printable(GetParam().text)));
+  EXPECT_TRUE(IsValidUtf8(LineText::Quoted(GetParam().text)));
+  EXPECT_EQ(LineText::Printable(LineText::Quoted(GetParam().text)), LineText::Quoted(GetParam().text))
       << "quoted text needs nothing more to stand in a line";
 }
 
@@ -89,7 +85,7 @@ void PrintTo(const WordRow& row, std::ostream* out) { *out << row.name; }
 
 class ShellWords : public ::testing::TestWithParam<WordRow> {};
 
-TEST_P(ShellWords, NameTheVeryThingWhenPasted) { EXPECT_EQ(OutsideText::ShellWord(GetParam().text), GetParam().word); }
+TEST_P(ShellWords, NameTheVeryThingWhenPasted) { EXPECT_EQ(LineText::ShellWord(GetParam().text), GetParam().word); }
 
 INSTANTIATE_TEST_SUITE_P(Words, ShellWords,
                          ::testing::Values(WordRow{"Name", "Office", "Office"},
@@ -101,19 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Words, ShellWords,
                          ZrkTest::RowName());
 
 TEST(TextReport, PutsTheRemedyAfterWhatWasFoundAndNoApostrophe) {
-  EXPECT_EQ(TextReport::Line({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
+  EXPECT_EQ(Report::TextLine({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
             "WARNING queue O\u2019Brien: message: it\u2019s out; cupsenable O\u2019Brien");
-  EXPECT_EQ(TextReport::Line({"spool", Status::Ok, "fine", ""}), "OK spool: fine");
+  EXPECT_EQ(Report::TextLine({"spool", Status::Ok, "fine", ""}), "OK spool: fine");
 }
 
 TEST(TextReport, IsValidUtf8WhateverTheFindingsHold) {
   const std::string report =
-      TextReport::Of({{"queue \xff", Status::Warning, "message: \xc3(\xc2\x9b", "cupsenable \xfe"}});
+      Report::AsText({{"queue \xff", Status::Warning, "message: \xc3(\xc2\x9b", "cupsenable \xfe"}});
   EXPECT_TRUE(IsValidUtf8(report)) << report;
 }
 
 TEST(JsonReport, IsValidUtf8WhateverTheFindingsHold) {
-  const std::string document = JsonReport::Of({{"queue \xff", Status::Warning, "\xc2\x9b\x01", "\xed\xa0\x80"}});
+  const std::string document = Report::AsJson({{"queue \xff", Status::Warning, "\xc2\x9b\x01", "\xed\xa0\x80"}});
   EXPECT_TRUE(IsValidUtf8(document)) << document;
   EXPECT_THAT(document, ::testing::HasSubstr("\"name\":\"queue \uFFFD\""));
   EXPECT_THAT(document, ::testing::HasSubstr("\"found\":\"  \""));
@@ -126,7 +122,7 @@ Check::Findings Warnings(const std::vector<std::string>& names) {
 }
 
 TEST(Summary, HoldsNoBarWhereAMonitorsPerformanceDataStarts) {
-  const std::string summary = Verdict::Summary(Warnings({"queue \"Q|2\"", "queue a|b"}));
+  const std::string summary = Report::Summary(Warnings({"queue \"Q|2\"", "queue a|b"}));
   EXPECT_EQ(summary, "zrk-print-agent-check WARNING: 2 WARNING (queue \"Q\u00a62\", queue a\u00a6b)");
 }
 
@@ -136,7 +132,7 @@ TEST(Summary, StaysWithinItsBoundAndCountsTheNamesLeftOut) {
   Check::Findings findings = Warnings(names);
   findings.insert(findings.begin(), {"scheduler", Status::Critical, "x", "y"});
   findings.push_back({"spool", Status::Ok, "x", ""});
-  const std::string summary = Verdict::Summary(findings);
+  const std::string summary = Report::Summary(findings);
   EXPECT_LE(summary.size(), 255u);
   EXPECT_THAT(summary, ::testing::StartsWith("zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 40 WARNING "
                                              "(queue Office-0, queue Office-1, "));
@@ -147,7 +143,7 @@ TEST(Summary, StaysWithinItsBoundAndCountsTheNamesLeftOut) {
 TEST(Summary, OfLongNamesStillCountsEachStatus) {
   Check::Findings findings{{"scheduler", Status::Critical, "x", "y"}};
   findings.push_back({std::string(300, 'q'), Status::Warning, "x", "y"});
-  const std::string summary = Verdict::Summary(findings);
+  const std::string summary = Report::Summary(findings);
   EXPECT_EQ(summary, "zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 1 WARNING");
 }
 

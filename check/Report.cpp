@@ -1,9 +1,13 @@
-#include "check/Verdict.h"
+#include "check/Report.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "check/CheckConstants.h"
-#include "check/PlainText.h"
+#include "check/LineText.h"
 
-namespace AgentUnix::Verdict {
+namespace AgentUnix::Report {
 namespace {
 
 using Check::Status;
@@ -16,7 +20,7 @@ constexpr std::size_t roomForMore = 18;
 // A name as the first line may hold it: a monitor takes what follows a "|" as performance data.
 std::string InFirstLine(const std::string& name) {
   std::string text;
-  for (const char c : PlainText::Of(name)) {
+  for (const char c : LineText::Printable(name)) {
     if (c == '|') {
       text += "\u00A6";
     } else {
@@ -60,6 +64,15 @@ std::string Line(const std::string& start, const std::vector<std::pair<Status, G
     counts += (counts.empty() ? "" : ", ") + Counted(groups[at].second, groups[at].first, shown[at]);
   }
   return start + counts;
+}
+
+std::string Member(const char* name, const std::string& value) { return JsonQuoted(name) + ":" + value; }
+
+std::string CheckObject(const Check::Finding& finding) {
+  return "{" + Member("name", JsonQuoted(LineText::Printable(finding.name))) + "," +
+         Member("status", JsonQuoted(Check::StatusWord(finding.status))) + "," +
+         Member("found", JsonQuoted(LineText::Printable(finding.found))) + "," +
+         Member("what_to_do", JsonQuoted(LineText::Printable(finding.remedy))) + "}";
 }
 
 }  // namespace
@@ -110,4 +123,45 @@ std::string Summary(const Check::Findings& findings) {
   return Line(start, groups, shown);
 }
 
-}  // namespace AgentUnix::Verdict
+std::string TextLine(const Check::Finding& finding) {
+  std::string line = std::string(Check::StatusWord(finding.status)) + " " + finding.name + ": " + finding.found;
+  if (!finding.remedy.empty()) line += "; " + finding.remedy;
+  return LineText::Printable(line);
+}
+
+std::string AsText(const Check::Findings& findings) {
+  std::string report = LineText::Printable(Summary(findings)) + "\n";
+  for (const Check::Finding& finding : findings) report += TextLine(finding) + "\n";
+  return report;
+}
+
+std::string JsonQuoted(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string AsJson(const Check::Findings& findings) {
+  const Check::Status overall = Overall(findings);
+  std::string document = "{" + Member("status", JsonQuoted(Check::StatusWord(overall))) + "," +
+                         Member("exit_status", std::to_string(ExitStatus(overall))) + "," +
+                         Member("summary", JsonQuoted(LineText::Printable(Summary(findings)))) + "," +
+                         Member("checks", "[");
+  for (std::size_t at = 0; at < findings.size(); ++at) {
+    document += (at == 0 ? "\n" : ",\n") + CheckObject(findings[at]);
+  }
+  return document + "\n]}\n";
+}
+
+}  // namespace AgentUnix::Report
