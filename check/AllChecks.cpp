@@ -46,12 +46,12 @@ LibCups::Connection Connected(const char* name, const Context& context, Check::P
 
 void Subscription(Check::Progress& progress, const Context&, http_t* scheduler) {
   progress.Waiting(SubscriptionCheck::name, "the scheduler to answer the request to list its subscriptions");
-  progress.Found(SubscriptionCheck::Of(scheduler));
+  progress.Found(SubscriptionCheck::Examine(scheduler));
 }
 
 void Program(Check::Progress& progress, const char* name, const char* place) {
   progress.Waiting(name, std::string(Constants::cupsFilesConfPath) + " to be read, and its ServerBin examined");
-  progress.Found(ProgramsCheck::Of(ProgramsCheck::Find(), name, place));
+  progress.Found(ProgramsCheck::Examine(ProgramsCheck::Find(), name, place));
 }
 
 void Filter(Check::Progress& progress, const Context&, http_t*) {
@@ -82,7 +82,7 @@ void Spool(Check::Progress& progress, const Context& context, http_t*) {
 
 void LogLevel(Check::Progress& progress, const Context&, http_t*) {
   progress.Waiting(LogLevelCheck::name, std::string(Constants::cupsdConfPath) + " to be read");
-  progress.Found(LogLevelCheck::Of());
+  progress.Found(LogLevelCheck::Examine());
 }
 
 // The checks after the scheduler's, in the order of their lines: the name of the first line

@@ -12,7 +12,7 @@ struct Directive {
   std::optional<std::string> value;
   // Why the file could not be read ("/etc/cups/cups-files.conf cannot be read: Permission
   // denied"); empty when it was read, or when it is missing.
-  std::string unread;
+  std::string readFailure;
   bool missing = false;  // there is no such file, which the scheduler takes as one naming nothing
 };
 

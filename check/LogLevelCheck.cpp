@@ -29,7 +29,7 @@ std::string SetWarn() {
 
 }  // namespace
 
-Check::Finding OfLevel(const std::string& level, const std::string& whence) {
+Check::Finding ForLevel(const std::string& level, const std::string& whence) {
   if (OneOf(level, keepingWarnings)) {
     return Check::Ok(name, whence + ": the WARNING: lines of zrk-filter and zrk-notifier reach the error log");
   }
@@ -43,20 +43,20 @@ Check::Finding OfLevel(const std::string& level, const std::string& whence) {
   return Check::Warning(name, whence + ": no level CUPS knows", SetWarn());
 }
 
-Check::Finding Of() {
+Check::Finding Examine() {
   const CupsConfig::Directive directive = CupsConfig::Read(Constants::cupsdConfPath, "LogLevel");
-  if (!directive.unread.empty()) return Check::Unknown(name, directive.unread, Remedies::RunAsRoot("it"));
+  if (!directive.readFailure.empty()) return Check::Unknown(name, directive.readFailure, Remedies::RunAsRoot("it"));
   const std::string keepsDefault = std::string(", so CUPS keeps its default, ") + Constants::cupsDefaultLogLevel;
   if (directive.missing) {
-    return OfLevel(Constants::cupsDefaultLogLevel,
-                   std::string(Constants::cupsdConfPath) + " is missing" + keepsDefault);
+    return ForLevel(Constants::cupsDefaultLogLevel,
+                    std::string(Constants::cupsdConfPath) + " is missing" + keepsDefault);
   }
   if (!directive.value) {
-    return OfLevel(Constants::cupsDefaultLogLevel,
-                   std::string("no LogLevel in ") + Constants::cupsdConfPath + keepsDefault);
+    return ForLevel(Constants::cupsDefaultLogLevel,
+                    std::string("no LogLevel in ") + Constants::cupsdConfPath + keepsDefault);
   }
-  return OfLevel(*directive.value,
-                 "LogLevel " + LineText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
+  return ForLevel(*directive.value,
+                  "LogLevel " + LineText::Quoted(*directive.value) + " of " + Constants::cupsdConfPath);
 }
 
 }  // namespace AgentUnix::LogLevelCheck

@@ -10,10 +10,10 @@ namespace AgentUnix::LogLevelCheck {
 
 inline constexpr const char* name = "log level";
 
-Check::Finding Of();
+Check::Finding Examine();
 
 // The finding for the level cupsd.conf names; whence says where it comes from ("LogLevel warn of
 // /etc/cups/cupsd.conf").
-Check::Finding OfLevel(const std::string& level, const std::string& whence);
+Check::Finding ForLevel(const std::string& level, const std::string& whence);
 
 }  // namespace AgentUnix::LogLevelCheck

@@ -39,7 +39,7 @@ bool StartsWith(const std::string& line, std::string_view keyword) {
 
 }  // namespace
 
-Driver Of(const std::string& ppd) {
+Driver FromPpd(const std::string& ppd) {
   bool current = false;
   bool older = false;
   std::string rawLine;

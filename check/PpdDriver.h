@@ -19,6 +19,6 @@ struct Driver {
   std::string otherLine;    // for OtherLine, the first such line
 };
 
-Driver Of(const std::string& ppd);
+Driver FromPpd(const std::string& ppd);
 
 }  // namespace AgentUnix::PpdDriver

@@ -88,13 +88,14 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
 ServerBin Find() {
   const CupsConfig::Directive directive = CupsConfig::Read(Constants::cupsFilesConfPath, "ServerBin");
   if (directive.value && !directive.value->empty()) return {*directive.value, {}};
-  if (!directive.unread.empty()) return {ZRK_CUPS_SERVERBIN_PATH, directive.unread};
+  if (!directive.readFailure.empty()) return {ZRK_CUPS_SERVERBIN_PATH, directive.readFailure};
   return {ZRK_CUPS_SERVERBIN_PATH, {}};
 }
 
-Check::Finding Of(const ServerBin& serverBin, const char* name, const char* place) {
+Check::Finding Examine(const ServerBin& serverBin, const char* name, const char* place) {
   Check::Finding finding = OfProgram(name, serverBin.path + "/" + place);
-  if (!serverBin.note.empty()) finding.found += " (the ServerBin of this build, since " + serverBin.note + ")";
+  if (!serverBin.fallbackReason.empty())
+    finding.found += " (the ServerBin of this build, since " + serverBin.fallbackReason + ")";
   return finding;
 }
 

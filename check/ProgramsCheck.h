@@ -13,11 +13,11 @@ namespace AgentUnix::ProgramsCheck {
 // CUPS keeps its own when the file names none, or an empty one).
 struct ServerBin {
   std::string path;
-  std::string note;  // why the build's was taken although cups-files.conf may name another
+  std::string fallbackReason;  // why the build's was taken although cups-files.conf may name another
 };
 ServerBin Find();
 
 // The program of the name ("zrk-filter") at its place in ServerBin ("filter/zrk-filter").
-Check::Finding Of(const ServerBin& serverBin, const char* name, const char* place);
+Check::Finding Examine(const ServerBin& serverBin, const char* name, const char* place);
 
 }  // namespace AgentUnix::ProgramsCheck

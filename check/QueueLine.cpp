@@ -11,9 +11,9 @@ std::string Joined(const std::vector<std::string>& texts, const char* separator)
 
 }  // namespace
 
-void Line::Seen(std::string part) { found_.push_back(std::move(part)); }
+void Line::Add(std::string part) { found_.push_back(std::move(part)); }
 
-void Line::Flaw(std::string part, std::string remedy, Check::Status weight) {
+void Line::AddFlaw(std::string part, std::string remedy, Check::Status weight) {
   found_.push_back(std::move(part));
   remedies_.push_back(std::move(remedy));
   if (weight > status_) status_ = weight;

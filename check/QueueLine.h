@@ -11,8 +11,8 @@ namespace AgentUnix::QueueLine {
 
 class Line {
  public:
-  void Seen(std::string part);
-  void Flaw(std::string part, std::string remedy, Check::Status weight = Check::Status::Warning);
+  void Add(std::string part);
+  void AddFlaw(std::string part, std::string remedy, Check::Status weight = Check::Status::Warning);
 
   // "queue NAME: part, part, ...; remedy; remedy".
   Check::Finding Finding(const std::string& name) const;

@@ -27,7 +27,7 @@ std::optional<std::string> ReadBack(int fd) {
 
 }  // namespace
 
-Fetched Of(http_t* connection, const std::string& queue) {
+Fetched Fetch(http_t* connection, const std::string& queue) {
   using Outcome = Fetched::Outcome;
   // A file in memory only: the check leaves nothing behind, not even a temporary copy.
   const int fd = memfd_create("zrk-check-ppd", MFD_CLOEXEC);

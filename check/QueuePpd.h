@@ -14,6 +14,6 @@ struct Fetched {
   std::string failure;  // for Failed: why ("the scheduler did not send the PPD: Forbidden")
 };
 
-Fetched Of(http_t* connection, const std::string& queue);
+Fetched Fetch(http_t* connection, const std::string& queue);
 
 }  // namespace AgentUnix::QueuePpd

@@ -41,44 +41,44 @@ std::string GiveDriver(const std::string& queue, bool strict = false) {
 // would not go through zrk-filter lets them print around its accounting.
 void TellAccounting(const PpdDriver::Driver& driver, bool strict, const std::string& queue, Line& line) {
   if (!strict) {
-    line.Seen("open accounting");
+    line.Add("open accounting");
     return;
   }
-  line.Seen("strict accounting");
+  line.Add("strict accounting");
   if (!driver.rawJobsToo) {
-    line.Flaw("but its raw jobs go around zrk-filter and print unreported", GiveDriver(queue, true));
+    line.AddFlaw("but its raw jobs go around zrk-filter and print unreported", GiveDriver(queue, true));
   }
 }
 
 void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line& line) {
   using Outcome = QueuePpd::Fetched::Outcome;
   if (fetched.outcome == Outcome::Failed) {
-    line.Flaw(fetched.failure, "check again; lpoptions -p " + ShellWord(queue) + " -l shows whether it can be read",
-              Check::Status::Unknown);
+    line.AddFlaw(fetched.failure, "check again; lpoptions -p " + ShellWord(queue) + " -l shows whether it can be read",
+                 Check::Status::Unknown);
     return;
   }
   if (fetched.outcome == Outcome::NoPpd) {
-    line.Flaw("it has no PPD, so its jobs are not reported", GiveDriver(queue));
+    line.AddFlaw("it has no PPD, so its jobs are not reported", GiveDriver(queue));
     return;
   }
-  const PpdDriver::Driver driver = PpdDriver::Of(fetched.ppd);
+  const PpdDriver::Driver driver = PpdDriver::FromPpd(fetched.ppd);
   const bool strict = QueueAccounting::IsStrict(fetched.ppd);
   switch (driver.kind) {
     case PpdDriver::Kind::Current:
-      line.Seen(std::string("its PPD takes the PDF of CUPS PDF processing through zrk-filter") +
-                (driver.rawJobsToo ? ", raw jobs too" : ""));
+      line.Add(std::string("its PPD takes the PDF of CUPS PDF processing through zrk-filter") +
+               (driver.rawJobsToo ? ", raw jobs too" : ""));
       TellAccounting(driver, strict, queue, line);
       return;
     case PpdDriver::Kind::Older:
-      line.Flaw("its PPD is an older one that sends PDF to zrk-filter past CUPS PDF processing",
-                GiveDriver(queue, strict));
+      line.AddFlaw("its PPD is an older one that sends PDF to zrk-filter past CUPS PDF processing",
+                   GiveDriver(queue, strict));
       return;
     case PpdDriver::Kind::OtherLine:
-      line.Flaw("its PPD sends jobs to zrk-filter by a line of no shipped driver (" + Quoted(driver.otherLine) + ")",
-                GiveDriver(queue, strict));
+      line.AddFlaw("its PPD sends jobs to zrk-filter by a line of no shipped driver (" + Quoted(driver.otherLine) + ")",
+                   GiveDriver(queue, strict));
       return;
     case PpdDriver::Kind::WithoutFilter:
-      line.Flaw("its PPD names no zrk-filter, so its jobs are not reported", GiveDriver(queue, strict));
+      line.AddFlaw("its PPD names no zrk-filter, so its jobs are not reported", GiveDriver(queue, strict));
       return;
   }
 }
@@ -87,14 +87,14 @@ void TellDriver(const QueuePpd::Fetched& fetched, const std::string& queue, Line
 void TellState(const Printer& printer, bool strict, Line& line) {
   const std::string queue = ShellWord(printer.name);
   if (printer.acceptingJobs) {
-    line.Seen("accepts jobs");
+    line.Add("accepts jobs");
   } else {
-    line.Flaw("rejects jobs", AsRoot("cupsaccept " + queue));
+    line.AddFlaw("rejects jobs", AsRoot("cupsaccept " + queue));
   }
   if (printer.state == IPP_PSTATE_STOPPED) {
-    line.Flaw("disabled", AsRoot("cupsenable " + queue));
+    line.AddFlaw("disabled", AsRoot("cupsenable " + queue));
   } else {
-    line.Seen("enabled");
+    line.Add("enabled");
   }
   std::vector<std::string> alerts;
   for (const std::string& reason : printer.stateReasons) {
@@ -102,14 +102,15 @@ void TellState(const Printer& printer, bool strict, Line& line) {
   }
   std::string told;
   for (const std::string& alert : alerts) told += (told.empty() ? "" : ", ") + alert;
-  line.Seen("alerts: " + (alerts.empty() ? std::string("none") : told));
+  line.Add("alerts: " + (alerts.empty() ? std::string("none") : told));
   for (const std::string& reason : printer.stateReasons) {
     if (reason != Constants::serviceUnreachableReason) continue;
-    line.Flaw(strict ? "so a job of it could not reach the print agent service"
-                     : "so a job of it could not reach the print agent service and printed unreported",
-              "start or repair the print agent service; the alert goes with the next job of the queue that reaches it");
+    line.AddFlaw(
+        strict ? "so a job of it could not reach the print agent service"
+               : "so a job of it could not reach the print agent service and printed unreported",
+        "start or repair the print agent service; the alert goes with the next job of the queue that reaches it");
   }
-  if (!printer.stateMessage.empty()) line.Seen("message: " + Quoted(printer.stateMessage));
+  if (!printer.stateMessage.empty()) line.Add("message: " + Quoted(printer.stateMessage));
 }
 
 // What the strict queues' lines need of the server, read for the first of them.
@@ -133,8 +134,8 @@ Check::Finding OfQueue(http_t* connection, const Printer& printer, StrictServer&
   const std::string name = "queue " + Quoted(printer.name);
   progress.Waiting(name, "the scheduler to send the PPD of " + Quoted(printer.name));
   Line line;
-  line.Seen(Quoted(printer.deviceUri));
-  const QueuePpd::Fetched fetched = QueuePpd::Of(connection, printer.name);
+  line.Add(Quoted(printer.deviceUri));
+  const QueuePpd::Fetched fetched = QueuePpd::Fetch(connection, printer.name);
   const bool isStrict = fetched.outcome == QueuePpd::Fetched::Outcome::Ppd && QueueAccounting::IsStrict(fetched.ppd);
   TellDriver(fetched, printer.name, line);
   TellState(printer, isStrict, line);

@@ -10,8 +10,8 @@
 namespace AgentUnix::SchedulerCheck {
 namespace {
 
+using LocalScheduler::ConnectResult;
 using LocalScheduler::Place;
-using LocalScheduler::Reached;
 
 std::string Seconds(unsigned seconds) { return std::to_string(seconds) + " s"; }
 
@@ -19,8 +19,8 @@ std::string HandOnText(const Place& place) {
   return place.name + "\n" + place.host + "\n" + std::to_string(place.port);
 }
 
-Check::Finding OfUnanswered(const Reached& scheduler) {
-  if (scheduler.state == Reached::State::Stopped) {
+Check::Finding OfUnanswered(const ConnectResult& scheduler) {
+  if (scheduler.state == ConnectResult::State::Stopped) {
     return Check::Critical(name,
                            std::string("the local CUPS scheduler does not run: ") + Constants::cupsDomainSocketPath +
                                " and its port refuse connections",
@@ -37,8 +37,8 @@ void Run(Check::Progress& progress, unsigned seconds) {
   const int connectMilliseconds = static_cast<int>(seconds * 1000 / 4);
   // Its answer is waited for until the check ends this one: one that sends nothing and one that
   // sends its answer a byte at a time are told alike (OutOfTime).
-  const Reached scheduler = LocalScheduler::Connect(connectMilliseconds, 2.0 * seconds);
-  if (scheduler.state != Reached::State::Answering) {
+  const ConnectResult scheduler = LocalScheduler::Connect(connectMilliseconds, 2.0 * seconds);
+  if (scheduler.state != ConnectResult::State::Answering) {
     progress.Found(OfUnanswered(scheduler));
     return;
   }

@@ -42,7 +42,7 @@ std::string Holder(const std::string& where, const std::vector<PortOwner::Listen
 }  // namespace
 
 void Run(Check::Progress& progress, std::chrono::steady_clock::time_point deadline) {
-  const ServiceAddress::HostAndPort address = ServiceAddress::OfService();
+  const ServiceAddress::HostAndPort address = ServiceAddress::Configured();
   const std::string where = ServiceAddress::Text();
   progress.Waiting(name, where + " to take a connection");
   const ConnectProbe::Result probe =

@@ -85,7 +85,7 @@ struct Running {
   Outcome outcome;
 };
 
-void Take(Running& running, const TaskRecords::Record& record) {
+void Apply(Running& running, const TaskRecords::Record& record) {
   Outcome& outcome = running.outcome;
   switch (record.kind) {
     case Kind::Waiting: {
@@ -122,7 +122,7 @@ void ReadFrom(Running& running) {
     return;
   }
   running.buffer.append(block, static_cast<std::size_t>(count));
-  while (std::optional<TaskRecords::Record> record = TaskRecords::Take(running.buffer)) Take(running, *record);
+  while (std::optional<TaskRecords::Record> record = TaskRecords::TakeNext(running.buffer)) Apply(running, *record);
 }
 
 Running Start(const Task& task) {

@@ -117,8 +117,8 @@ std::optional<int> JobIdOf(const std::string& name) {
   return static_cast<int>(id);
 }
 
-Check::Findings OfBackups(const std::vector<Backup>& backups, const std::map<int, ipp_jstate_t>& states,
-                          std::time_t now) {
+Check::Findings ForBackups(const std::vector<Backup>& backups, const std::map<int, ipp_jstate_t>& states,
+                           std::time_t now) {
   Check::Findings findings;
   const std::size_t shown = std::min(backups.size(), Constants::backupLinesShown);
   for (std::size_t at = 0; at < shown; ++at) findings.push_back(OfBackup(backups[at], states, now));
@@ -180,7 +180,7 @@ void Run(const Connect& connect, Check::Progress& progress) {
     struct stat file = {};
     if (lstat(backups[at].path.c_str(), &file) == 0) backups[at].modified = file.st_mtime;
   }
-  for (Check::Finding& finding : OfBackups(backups, states, std::time(nullptr))) progress.Found(std::move(finding));
+  for (Check::Finding& finding : ForBackups(backups, states, std::time(nullptr))) progress.Found(std::move(finding));
 }
 
 }  // namespace AgentUnix::SpoolCheck

@@ -41,7 +41,7 @@ struct Backup {
 
 // The findings for the backups (by job id) and the states of the scheduler's jobs: one line each
 // for the first ones, then one for the rest.
-Check::Findings OfBackups(const std::vector<Backup>& backups, const std::map<int, ipp_jstate_t>& states,
-                          std::time_t now);
+Check::Findings ForBackups(const std::vector<Backup>& backups, const std::map<int, ipp_jstate_t>& states,
+                           std::time_t now);
 
 }  // namespace AgentUnix::SpoolCheck

@@ -68,7 +68,7 @@ void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLi
   std::string part = "job " + std::to_string(waiting->id) + " waits for the print agent service since " +
                      LineText::Quoted(WaitingSince(*waiting));
   if (behind > 0) part += ", " + std::to_string(behind) + (behind == 1 ? " job waits" : " jobs wait") + " behind it";
-  line.Flaw(part, "the jobs go on by themselves once the service answers");
+  line.AddFlaw(part, "the jobs go on by themselves once the service answers");
 }
 
 void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
@@ -77,12 +77,12 @@ void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLi
     if (OfQueue(job, queue) && StoppedAfterWaiting(job)) stopped.push_back(job.id);
   }
   if (stopped.empty()) return;
-  line.Flaw(JobList(stopped) +
-                " stopped unprinted after waiting for the print agent service as long as MaxJobTime "
-                "allows",
-            "once the service answers, restart " + std::string(stopped.size() == 1 ? "it" : "them") +
-                " as root: " + RestartCommand(stopped),
-            Check::Status::Critical);
+  line.AddFlaw(JobList(stopped) +
+                   " stopped unprinted after waiting for the print agent service as long as MaxJobTime "
+                   "allows",
+               "once the service answers, restart " + std::string(stopped.size() == 1 ? "it" : "them") +
+                   " as root: " + RestartCommand(stopped),
+               Check::Status::Critical);
 }
 
 // The longest a job may wait while the service decides it (the job report's deadline), and what
@@ -92,18 +92,18 @@ constexpr std::time_t neededSeconds = Constants::cupsJobDeadlineSeconds + Consta
 void TellLimit(const Server& server, QueueLine::Line& line) {
   const std::time_t limit = server.limit.seconds;
   if (limit > 0 && limit - QueueAccounting::StopMarginSeconds(limit) < Constants::cupsJobDeadlineSeconds) {
-    line.Flaw(LineText::Quoted(server.limit.whence) + " leaves a job less than the " +
-                  std::to_string(Constants::cupsJobDeadlineSeconds) +
-                  " s the print agent service may take to decide it, so such a job stops unprinted",
-              "allow at least " + std::to_string(neededSeconds) +
-                  " s, or no limit, as root: cupsctl MaxJobTime=0, which restarts CUPS and so deletes the backups "
-                  "in /var/spool/cups/tmp");
+    line.AddFlaw(LineText::Quoted(server.limit.whence) + " leaves a job less than the " +
+                     std::to_string(Constants::cupsJobDeadlineSeconds) +
+                     " s the print agent service may take to decide it, so such a job stops unprinted",
+                 "allow at least " + std::to_string(neededSeconds) +
+                     " s, or no limit, as root: cupsctl MaxJobTime=0, which restarts CUPS and so deletes the backups "
+                     "in /var/spool/cups/tmp");
   }
   if (!server.limitUnreadByFilters.empty()) {
-    line.Flaw(server.limitUnreadByFilters + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +
-                  std::to_string(Constants::cupsDefaultMaxJobTimeSeconds) + " s) allows",
-              std::string("let the filters read it, as root: chgrp lp ") + Constants::cupsdConfPath + " && chmod g+r " +
-                  Constants::cupsdConfPath);
+    line.AddFlaw(server.limitUnreadByFilters + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +
+                     std::to_string(Constants::cupsDefaultMaxJobTimeSeconds) + " s) allows",
+                 std::string("let the filters read it, as root: chgrp lp ") + Constants::cupsdConfPath +
+                     " && chmod g+r " + Constants::cupsdConfPath);
   }
 }
 
@@ -140,8 +140,8 @@ Server Read(http_t* connection) {
 
 void Tell(const Server& server, const std::string& queue, QueueLine::Line& line) {
   if (!server.jobsUnlisted.empty()) {
-    line.Flaw("its jobs cannot be listed: " + LineText::Quoted(server.jobsUnlisted), "check again",
-              Check::Status::Unknown);
+    line.AddFlaw("its jobs cannot be listed: " + LineText::Quoted(server.jobsUnlisted), "check again",
+                 Check::Status::Unknown);
   }
   TellWaiting(server.jobs, queue, line);
   TellStopped(server.jobs, queue, line);

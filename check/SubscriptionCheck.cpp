@@ -132,7 +132,7 @@ bool FileNamesNotifier() {
 
 }  // namespace
 
-Check::Finding OfSubscriptions(const std::vector<Subscription>& subscriptions, bool namesNotifier) {
+Check::Finding ForSubscriptions(const std::vector<Subscription>& subscriptions, bool namesNotifier) {
   std::vector<Subscription> notifiers;
   std::size_t hidden = 0;
   for (const Subscription& subscription : subscriptions) {
@@ -148,7 +148,7 @@ Check::Finding OfSubscriptions(const std::vector<Subscription>& subscriptions, b
                         Remedies::RegisterAfresh());
 }
 
-Check::Finding Of(http_t* connection) {
+Check::Finding Examine(http_t* connection) {
   std::vector<Subscription> subscriptions;
   try {
     subscriptions = SchedulerRequests::AllSubscriptions(connection);
@@ -156,7 +156,7 @@ Check::Finding Of(http_t* connection) {
     return Check::Unknown(name, SchedulerCheck::Told(failure),
                           failure.Answered() ? Remedies::RunAsRoot("the subscriptions") : Remedies::Unanswered());
   }
-  return OfSubscriptions(subscriptions, FileNamesNotifier());
+  return ForSubscriptions(subscriptions, FileNamesNotifier());
 }
 
 }  // namespace AgentUnix::SubscriptionCheck

@@ -16,10 +16,10 @@ namespace AgentUnix::SubscriptionCheck {
 
 inline constexpr const char* name = "subscription";
 
-Check::Finding Of(http_t* connection);
+Check::Finding Examine(http_t* connection);
 
 // The finding for the subscriptions the scheduler shows; namesNotifier: whether its
 // subscriptions file still names one that starts zrk-notifier (false when it cannot be read).
-Check::Finding OfSubscriptions(const std::vector<SchedulerAnswers::Subscription>& subscriptions, bool namesNotifier);
+Check::Finding ForSubscriptions(const std::vector<SchedulerAnswers::Subscription>& subscriptions, bool namesNotifier);
 
 }  // namespace AgentUnix::SubscriptionCheck

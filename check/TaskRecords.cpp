@@ -50,7 +50,7 @@ std::optional<Check::Finding> DecodeFinding(const std::string& bytes) {
   return Check::Finding{*name, static_cast<Check::Status>((*status)[0] - '0'), *found, *remedy};
 }
 
-std::optional<Record> Take(std::string& buffer) {
+std::optional<Record> TakeNext(std::string& buffer) {
   if (buffer.empty()) return std::nullopt;
   std::size_t at = 1;
   std::optional<std::string> bytes = NextField(buffer, at);

@@ -28,6 +28,6 @@ std::string EncodeFinding(const Check::Finding& finding);
 std::optional<Check::Finding> DecodeFinding(const std::string& bytes);
 
 // Takes the first whole record off the front of the buffer; nothing while it holds none yet.
-std::optional<Record> Take(std::string& buffer);
+std::optional<Record> TakeNext(std::string& buffer);
 
 }  // namespace AgentUnix::TaskRecords

@@ -12,7 +12,7 @@ struct HostAndPort {
   int port = 80;
 };
 
-inline HostAndPort Of(const std::string& url) {
+inline HostAndPort FromUrl(const std::string& url) {
   const std::size_t scheme = url.find("://");
   const std::size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
   const std::size_t colon = url.rfind(':');
@@ -22,11 +22,11 @@ inline HostAndPort Of(const std::string& url) {
   return {url.substr(hostStart, colon - hostStart), std::stoi(url.substr(colon + 1))};
 }
 
-inline HostAndPort OfService() { return Of(Constants::serviceHttpUrl); }
+inline HostAndPort Configured() { return FromUrl(Constants::serviceHttpUrl); }
 
 // As the administrator's lines name it: "127.0.0.1:56564".
 inline std::string Text() {
-  const HostAndPort address = OfService();
+  const HostAndPort address = Configured();
   return address.host + ":" + std::to_string(address.port);
 }
 

@@ -38,7 +38,7 @@ httplib::Request LibraryRequest(const ServiceRequest& request, std::optional<int
 }  // namespace
 
 ExchangeResult Exchange(const ServiceRequest& request) {
-  const ServiceAddress::HostAndPort address = ServiceAddress::OfService();
+  const ServiceAddress::HostAndPort address = ServiceAddress::Configured();
   return Exchange(request, address.host, address.port);
 }
 

@@ -95,7 +95,7 @@ void TellWaitBegins(const JobInvocation& job, const ServiceWait& wait) {
       "{} waits since {} for the print agent service, asked again every {} s; its queue accounts strictly, so the "
       "job prints only once the service has decided: {}",
       job.name, wait.Since(), Constants::strictRetrySeconds, wait.LastCause());
-  if (!wait.Limit().unread.empty()) {
+  if (!wait.Limit().readFailure.empty()) {
     Log::CupsWarning("{} waits at most as long as {} allows", job.name, wait.Limit().whence);
   }
   Log::CupsInfo("{} waits for the print agent service, which cannot be asked; it prints once the service decides",

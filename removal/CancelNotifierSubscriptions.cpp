@@ -105,20 +105,20 @@ void RemoveFromFile() {
 
 void CancelNotifierSubscriptions() {
   SchedulerDeadline::Start();
-  LocalScheduler::Reached scheduler =
+  LocalScheduler::ConnectResult scheduler =
       LocalScheduler::Connect(Constants::removalConnectMilliseconds, Constants::removalAnswerSeconds);
   switch (scheduler.state) {
-    case LocalScheduler::Reached::State::Answering: {
+    case LocalScheduler::ConnectResult::State::Answering: {
       const std::size_t cancelled = CancelThroughScheduler(scheduler.connection.get());
       SchedulerDeadline::Stop();
       if (cancelled > 0) WaitUntilFileForgetsThem();
       return;
     }
-    case LocalScheduler::Reached::State::Stopped:
+    case LocalScheduler::ConnectResult::State::Stopped:
       SchedulerDeadline::Stop();
       RemoveFromFile();
       return;
-    case LocalScheduler::Reached::State::NotAnswering:
+    case LocalScheduler::ConnectResult::State::NotAnswering:
       throw Failure("the scheduler runs but does not answer: " + scheduler.seen, restartAndAgain);
   }
 }

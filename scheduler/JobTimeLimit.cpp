@@ -33,10 +33,10 @@ std::time_t UnitSeconds(char unit) {
   }
 }
 
-Limit SchedulerDefault(std::string why, std::string unread = {}) {
+Limit SchedulerDefault(std::string why, std::string readFailure = {}) {
   return {Constants::cupsDefaultMaxJobTimeSeconds,
           fmt::format("the default MaxJobTime of CUPS, {} s, as {}", Constants::cupsDefaultMaxJobTimeSeconds, why),
-          std::move(unread)};
+          std::move(readFailure)};
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ Limit Read(const std::string& cupsdConfPath) {
   std::ifstream file(cupsdConfPath);
   if (!file.is_open()) {
     if (errno == ENOENT) return SchedulerDefault(cupsdConfPath + " is missing");
-    const std::string unread = cupsdConfPath + " cannot be read: " + std::strerror(errno);
-    return SchedulerDefault(unread, unread);
+    const std::string readFailure = cupsdConfPath + " cannot be read: " + std::strerror(errno);
+    return SchedulerDefault(readFailure, readFailure);
   }
   std::ostringstream content;
   content << file.rdbuf();

@@ -19,7 +19,7 @@ struct Limit {
   // none". No apostrophe: error_log would write it with a backslash before it.
   std::string whence;
   // Why cupsd.conf could not be read; the scheduler's default stands in then. Empty when it was read.
-  std::string unread;
+  std::string readFailure;
 };
 
 // A time value as the scheduler reads it: a number, perhaps with a fraction, and an optional unit

@@ -145,7 +145,7 @@ std::string Joined(const std::vector<std::string>& texts, const char* separator)
 
 }  // namespace
 
-Reached Connect(int connectMilliseconds, double answerSeconds) {
+ConnectResult Connect(int connectMilliseconds, double answerSeconds) {
   const int port = ippPort();
   const Address places[] = {SocketPlace(), PortPlace(AF_INET, "127.0.0.1", port), PortPlace(AF_INET6, "::1", port)};
   std::vector<std::string> silent;
@@ -155,13 +155,13 @@ Reached Connect(int connectMilliseconds, double answerSeconds) {
       const bool bySocket = place.address.ss_family == AF_UNIX;
       Place reached{place.name, bySocket ? Constants::cupsDomainSocketPath : "localhost", bySocket ? 0 : port};
       LibCups::Connection connection = ConnectAt(reached, connectMilliseconds, answerSeconds);
-      if (connection) return {Reached::State::Answering, std::move(connection), reached, {}};
+      if (connection) return {ConnectResult::State::Answering, std::move(connection), reached, {}};
     }
     if (attempt != Attempt::Refused) silent.push_back(place.name);
   }
   const std::vector<std::string> processes = SchedulerProcesses();
   if (silent.empty() && processes.empty()) {
-    return {Reached::State::Stopped, nullptr, {}, {}};
+    return {ConnectResult::State::Stopped, nullptr, {}, {}};
   }
   std::string seen;
   if (!silent.empty()) {
@@ -170,7 +170,7 @@ Reached Connect(int connectMilliseconds, double answerSeconds) {
   if (!processes.empty()) {
     seen += (seen.empty() ? "" : "; ") + std::string("cupsd runs as process ") + Joined(processes, ", ");
   }
-  return {Reached::State::NotAnswering, nullptr, {}, seen};
+  return {ConnectResult::State::NotAnswering, nullptr, {}, seen};
 }
 
 LibCups::Connection ConnectAt(const Place& place, int connectMilliseconds, double answerSeconds) {

@@ -16,7 +16,8 @@ struct Place {
   int port = 0;      // 0 for the socket
 };
 
-struct Reached {
+// What Connect found: a scheduler that answers, with the connection, or why there is none.
+struct ConnectResult {
   enum class State {
     Answering,     // it took a connection: the connection holds it
     Stopped,       // provably not running: its places refuse or are missing, and no cupsd runs
@@ -32,7 +33,7 @@ struct Reached {
 
 // Tries the scheduler's socket, then its port, each for at most connectMilliseconds; on the
 // connection each answer may take answerSeconds.
-Reached Connect(int connectMilliseconds, double answerSeconds);
+ConnectResult Connect(int connectMilliseconds, double answerSeconds);
 
 // A connection to a place where the scheduler took one before; empty when it takes none now.
 LibCups::Connection ConnectAt(const Place& place, int connectMilliseconds, double answerSeconds);

@@ -42,28 +42,28 @@ std::optional<bool> BooleanOf(ipp_attribute_t* attribute) {
 }
 
 template <typename Value>
-void TakeIf(const std::optional<Value>& value, Value& into) {
+void SetIfRead(const std::optional<Value>& value, Value& into) {
   if (value) into = *value;
 }
 
-void Take(ipp_attribute_t* attribute, const std::string& name, Subscription& subscription) {
-  if (name == "notify-subscription-id") TakeIf(NumberOf(attribute, IPP_TAG_INTEGER), subscription.id);
-  if (name == "notify-subscriber-user-name") TakeIf(StringOf(attribute, IsName), subscription.owner);
-  if (name == "notify-recipient-uri") TakeIf(StringOf(attribute, IsUri), subscription.recipient);
-  if (name == "notify-lease-duration") TakeIf(NumberOf(attribute, IPP_TAG_INTEGER), subscription.leaseDuration);
+void ReadAttribute(ipp_attribute_t* attribute, const std::string& name, Subscription& subscription) {
+  if (name == "notify-subscription-id") SetIfRead(NumberOf(attribute, IPP_TAG_INTEGER), subscription.id);
+  if (name == "notify-subscriber-user-name") SetIfRead(StringOf(attribute, IsName), subscription.owner);
+  if (name == "notify-recipient-uri") SetIfRead(StringOf(attribute, IsUri), subscription.recipient);
+  if (name == "notify-lease-duration") SetIfRead(NumberOf(attribute, IPP_TAG_INTEGER), subscription.leaseDuration);
   if (name == "notify-events") subscription.events = StringsOf(attribute, IsKeyword);
 }
 
-void Take(ipp_attribute_t* attribute, const std::string& name, Printer& printer) {
-  if (name == "printer-name") TakeIf(StringOf(attribute, IsName), printer.name);
-  if (name == "device-uri") TakeIf(StringOf(attribute, IsUri), printer.deviceUri);
+void ReadAttribute(ipp_attribute_t* attribute, const std::string& name, Printer& printer) {
+  if (name == "printer-name") SetIfRead(StringOf(attribute, IsName), printer.name);
+  if (name == "device-uri") SetIfRead(StringOf(attribute, IsUri), printer.deviceUri);
   if (name == "printer-state") {
     if (const std::optional<int> state = NumberOf(attribute, IPP_TAG_ENUM)) {
       printer.state = static_cast<ipp_pstate_t>(*state);
     }
   }
-  if (name == "printer-is-accepting-jobs") TakeIf(BooleanOf(attribute), printer.acceptingJobs);
-  if (name == "printer-state-message") TakeIf(StringOf(attribute, IsText), printer.stateMessage);
+  if (name == "printer-is-accepting-jobs") SetIfRead(BooleanOf(attribute), printer.acceptingJobs);
+  if (name == "printer-state-message") SetIfRead(StringOf(attribute, IsText), printer.stateMessage);
   if (name == "printer-state-reasons") printer.stateReasons = StringsOf(attribute, IsKeyword);
 }
 
@@ -75,20 +75,20 @@ struct JobGroup {
   std::string stateMessage;
 };
 
-void Take(ipp_attribute_t* attribute, const std::string& name, JobGroup& job) {
+void ReadAttribute(ipp_attribute_t* attribute, const std::string& name, JobGroup& job) {
   if (name == "job-id") job.id = NumberOf(attribute, IPP_TAG_INTEGER);
   if (name == "job-state") {
     // A value outside the enumeration is none of its states: missing, as a value of another type.
     const std::optional<int> state = NumberOf(attribute, IPP_TAG_ENUM);
     job.state = state && *state >= IPP_JSTATE_PENDING && *state <= IPP_JSTATE_COMPLETED ? state : std::nullopt;
   }
-  if (name == "job-printer-uri") TakeIf(StringOf(attribute, IsUri), job.printerUri);
-  if (name == "job-printer-state-message") TakeIf(StringOf(attribute, IsText), job.stateMessage);
+  if (name == "job-printer-uri") SetIfRead(StringOf(attribute, IsUri), job.printerUri);
+  if (name == "job-printer-state-message") SetIfRead(StringOf(attribute, IsText), job.stateMessage);
 }
 
 // The answer's groups of the tag, one object each: the scheduler parts them by separators.
 template <typename Object>
-std::vector<Object> Groups(ipp_t* answer, ipp_tag_t tag) {
+std::vector<Object> ObjectsOfGroups(ipp_t* answer, ipp_tag_t tag) {
   std::vector<Object> objects;
   bool groupEnded = true;
   for (ipp_attribute_t* attribute = ippFirstAttribute(answer); attribute != nullptr;
@@ -100,20 +100,22 @@ std::vector<Object> Groups(ipp_t* answer, ipp_tag_t tag) {
     }
     if (groupEnded) objects.emplace_back();
     groupEnded = false;
-    Take(attribute, name, objects.back());
+    ReadAttribute(attribute, name, objects.back());
   }
   return objects;
 }
 
 }  // namespace
 
-std::vector<Subscription> SubscriptionsIn(ipp_t* answer) { return Groups<Subscription>(answer, IPP_TAG_SUBSCRIPTION); }
+std::vector<Subscription> SubscriptionsIn(ipp_t* answer) {
+  return ObjectsOfGroups<Subscription>(answer, IPP_TAG_SUBSCRIPTION);
+}
 
-std::vector<Printer> PrintersIn(ipp_t* answer) { return Groups<Printer>(answer, IPP_TAG_PRINTER); }
+std::vector<Printer> PrintersIn(ipp_t* answer) { return ObjectsOfGroups<Printer>(answer, IPP_TAG_PRINTER); }
 
 std::vector<Job> JobsIn(ipp_t* answer) {
   std::vector<Job> jobs;
-  for (const JobGroup& group : Groups<JobGroup>(answer, IPP_TAG_JOB)) {
+  for (const JobGroup& group : ObjectsOfGroups<JobGroup>(answer, IPP_TAG_JOB)) {
     if (group.id && group.state) {
       jobs.push_back({*group.id, static_cast<ipp_jstate_t>(*group.state), group.printerUri, group.stateMessage});
     }

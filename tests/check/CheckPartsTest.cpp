@@ -41,7 +41,7 @@ void PrintTo(const PpdRow& row, std::ostream* out) { *out << row.name; }
 class PpdDrivers : public ::testing::TestWithParam<PpdRow> {};
 
 TEST_P(PpdDrivers, AreToldByTheirFilterLines) {
-  const PpdDriver::Driver driver = PpdDriver::Of(GetParam().ppd);
+  const PpdDriver::Driver driver = PpdDriver::FromPpd(GetParam().ppd);
   EXPECT_EQ(driver.kind, GetParam().kind);
   EXPECT_EQ(driver.rawJobsToo, GetParam().rawJobsToo);
 }
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PpdDriver, TheShippedModelsAreCurrent) {
   const std::string shipped = ZrkTest::ReadFile(ZRK_SOURCE_DIR "/filter/zrk-print-agent.ppd");
-  EXPECT_EQ(PpdDriver::Of(shipped).kind, PpdDriver::Kind::Current);
-  const PpdDriver::Driver rawModel = PpdDriver::Of(ZrkTest::ReadFile(ZRK_RAW_JOBS_PPD_PATH));
+  EXPECT_EQ(PpdDriver::FromPpd(shipped).kind, PpdDriver::Kind::Current);
+  const PpdDriver::Driver rawModel = PpdDriver::FromPpd(ZrkTest::ReadFile(ZRK_RAW_JOBS_PPD_PATH));
   EXPECT_EQ(rawModel.kind, PpdDriver::Kind::Current);
   EXPECT_TRUE(rawModel.rawJobsToo);
 }
@@ -116,7 +116,7 @@ void PrintTo(const LevelRow& row, std::ostream* out) { *out << row.name; }
 class LogLevels : public ::testing::TestWithParam<LevelRow> {};
 
 TEST_P(LogLevels, KeepTheWarningLinesDownToWarn) {
-  EXPECT_EQ(LogLevelCheck::OfLevel(GetParam().level, "LogLevel").status, GetParam().status);
+  EXPECT_EQ(LogLevelCheck::ForLevel(GetParam().level, "LogLevel").status, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(

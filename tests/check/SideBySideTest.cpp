@@ -86,9 +86,9 @@ TEST(TaskRecords, AreTakenWholeHoweverThePipeCutsThem) {
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     std::string buffer = bytes.substr(0, cut);
     std::vector<TaskRecords::Record> records;
-    while (auto record = TaskRecords::Take(buffer)) records.push_back(*record);
+    while (auto record = TaskRecords::TakeNext(buffer)) records.push_back(*record);
     buffer += bytes.substr(cut);
-    while (auto record = TaskRecords::Take(buffer)) records.push_back(*record);
+    while (auto record = TaskRecords::TakeNext(buffer)) records.push_back(*record);
     ASSERT_EQ(records.size(), 3u) << "cut at " << cut;
     EXPECT_EQ(records[0].kind, TaskRecords::Kind::Waiting);
     EXPECT_EQ(records[0].bytes, "queues\nthe answer");

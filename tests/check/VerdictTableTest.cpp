@@ -42,7 +42,7 @@ class Subscriptions : public ::testing::TestWithParam<SubscriptionRow> {};
 
 TEST_P(Subscriptions, AreJudgedByThePrinterChangesTheyBring) {
   const Check::Finding finding =
-      SubscriptionCheck::OfSubscriptions(GetParam().subscriptions, GetParam().fileNamesNotifier);
+      SubscriptionCheck::ForSubscriptions(GetParam().subscriptions, GetParam().fileNamesNotifier);
   EXPECT_EQ(finding.status, GetParam().status) << finding.found;
   EXPECT_THAT(finding.found, HasSubstr(GetParam().found));
   if (GetParam().remedy.empty()) {
@@ -174,7 +174,7 @@ TEST(Backups, OfEndedJobsAreWarnedOfAbortedOnesToo) {
                                            {3, IPP_JSTATE_ABORTED},
                                            {4, IPP_JSTATE_HELD},
                                            {5, IPP_JSTATE_STOPPED}};
-  const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf({1, 2, 3, 4, 5}), states, 1000 + 3 * 3600);
+  const Check::Findings findings = SpoolCheck::ForBackups(BackupsOf({1, 2, 3, 4, 5}), states, 1000 + 3 * 3600);
   ASSERT_EQ(findings.size(), 5u);
   EXPECT_EQ(findings[0].status, Status::Warning);
   EXPECT_EQ(findings[1].status, Status::Warning);
@@ -189,7 +189,7 @@ TEST(Backups, BeyondTheFirstFewAreCountedOnOneLine) {
   std::vector<int> ids;
   for (int id = 1; id <= 200; ++id) ids.push_back(id);
   const std::map<int, ipp_jstate_t> states{{2, IPP_JSTATE_HELD}, {7, IPP_JSTATE_COMPLETED}, {8, IPP_JSTATE_HELD}};
-  const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf(ids), states, 2000);
+  const Check::Findings findings = SpoolCheck::ForBackups(BackupsOf(ids), states, 2000);
   ASSERT_EQ(findings.size(), 6u);
   EXPECT_EQ(findings[4].name, "backup tmp-zrk-job-5");
   EXPECT_EQ(findings[5].name, "other backups");
@@ -202,7 +202,7 @@ TEST(Backups, BeyondTheFirstFewAreCountedOnOneLine) {
 TEST(Backups, BeyondTheFirstFewOfJobsStillToPrintAreOk) {
   std::map<int, ipp_jstate_t> states;
   for (int id = 1; id <= 7; ++id) states[id] = IPP_JSTATE_HELD;
-  const Check::Findings findings = SpoolCheck::OfBackups(BackupsOf({1, 2, 3, 4, 5, 6, 7}), states, 2000);
+  const Check::Findings findings = SpoolCheck::ForBackups(BackupsOf({1, 2, 3, 4, 5, 6, 7}), states, 2000);
   ASSERT_EQ(findings.size(), 6u);
   EXPECT_EQ(findings[5].status, Status::Ok);
   EXPECT_EQ(findings[5].found,

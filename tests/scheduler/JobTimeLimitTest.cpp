@@ -49,7 +49,7 @@ TEST(JobTimeLimitTest, TheLastLineThatNamesItCountsWhateverItsCase) {
 
   EXPECT_EQ(limit.seconds, 20);
   EXPECT_EQ(limit.whence, "MaxJobTime 20 of cupsd.conf");
-  EXPECT_TRUE(limit.unread.empty());
+  EXPECT_TRUE(limit.readFailure.empty());
 }
 
 TEST(JobTimeLimitTest, NoneOrARefusedValueLeavesTheSchedulersDefault) {
@@ -63,7 +63,7 @@ TEST(JobTimeLimitTest, NoneOrARefusedValueLeavesTheSchedulersDefault) {
 TEST(JobTimeLimitTest, FileThatCannotBeReadLeavesTheDefaultAndSaysWhy) {
   const auto missing = JobTimeLimit::Read("/nonexistent/cupsd.conf");
   EXPECT_EQ(missing.seconds, 10800);
-  EXPECT_TRUE(missing.unread.empty()) << "the scheduler takes a missing file as an empty one";
+  EXPECT_TRUE(missing.readFailure.empty()) << "the scheduler takes a missing file as an empty one";
 
   const auto unreadable = JobTimeLimit::Read("/proc/self/mem");
   EXPECT_EQ(unreadable.seconds, 10800);
