@@ -3,7 +3,7 @@
 // (scheduler/SchedulerAnswers). Nothing may crash, leak or read out of bounds whatever types the
 // attributes carry; there is one object for each group of named attributes of its kind, and every
 // value taken is the value of an attribute of that name whose type is the attribute's kind.
-// The seeds are answers encoded with libcups as tests/check/SchedulerAnswersTest.cpp builds them:
+// The seeds are answers encoded with libcups as tests/scheduler/SchedulerAnswersTest.cpp builds them:
 // subscriptions, queues and jobs of the right types, of wrong types, and a message cut short.
 #include <cups/ipp.h>
 
