@@ -24,19 +24,18 @@ namespace {
 
 using namespace AgentUnix;
 using Check::Status;
+using ZrkTest::Row;
 
 const std::string current = R"(*cupsFilter2: "application/vnd.cups-pdf application/vnd.cups-zrk 0 zrk-filter")";
 const std::string older = R"(*cupsFilter2: "application/pdf application/vnd.cups-zrk 0 zrk-filter")";
 const std::string raw = R"(*cupsFilter2: "application/vnd.cups-raw application/vnd.cups-zrk -1 zrk-filter")";
 const std::string header = "*PPD-Adobe: \"4.3\"\n*NickName: \"ZRK Print Agent Queue\"\n";
 
-struct PpdRow {
-  const char* name;
+struct PpdRow : Row {
   std::string ppd;
   PpdDriver::Kind kind;
   bool rawJobsToo;
 };
-void PrintTo(const PpdRow& row, std::ostream* out) { *out << row.name; }
 
 class PpdDrivers : public ::testing::TestWithParam<PpdRow> {};
 
@@ -106,12 +105,10 @@ TEST(PpdDriver, TheTwoModelsAreTwoDriversToCups) {
   }
 }
 
-struct LevelRow {
-  const char* name;
+struct LevelRow : Row {
   const char* level;
   Status status;
 };
-void PrintTo(const LevelRow& row, std::ostream* out) { *out << row.name; }
 
 class LogLevels : public ::testing::TestWithParam<LevelRow> {};
 
@@ -130,12 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelRow{"WarnAsAPrefix", "warning", Status::Warning}),
     ZrkTest::RowName());
 
-struct DirectiveRow {
-  const char* name;
+struct DirectiveRow : Row {
   std::string text;
   std::optional<std::string> value;
 };
-void PrintTo(const DirectiveRow& row, std::ostream* out) { *out << row.name; }
 
 class LastDirectives : public ::testing::TestWithParam<DirectiveRow> {};
 
@@ -155,13 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectiveRow{"None", "Browsing No\n", std::nullopt}),
     ZrkTest::RowName());
 
-struct VerdictRow {
-  const char* name;
+struct VerdictRow : Row {
   std::vector<Status> statuses;
   Status overall;
   int exitStatus;
 };
-void PrintTo(const VerdictRow& row, std::ostream* out) { *out << row.name; }
 
 class Verdicts : public ::testing::TestWithParam<VerdictRow> {};
 
@@ -214,12 +207,10 @@ TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {
             "]}\n");
 }
 
-struct AgeRow {
-  const char* name;
+struct AgeRow : Row {
   long seconds;
   const char* text;
 };
-void PrintTo(const AgeRow& row, std::ostream* out) { *out << row.name; }
 
 class Ages : public ::testing::TestWithParam<AgeRow> {};
 
@@ -233,14 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Ages, Ages,
                                            AgeRow{"AYear", 365L * 86400, "365 d"}),
                          ZrkTest::RowName());
 
-struct TableRow {
-  const char* name;
+struct TableRow : Row {
   std::string line;
   bool reached;
   unsigned long inode;
   uid_t uid;
 };
-void PrintTo(const TableRow& row, std::ostream* out) { *out << row.name; }
 
 class SocketTables : public ::testing::TestWithParam<TableRow> {};
 
@@ -279,14 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         TableRow{"PortNotANumber", "   0: 0100007F:XYZ 00000000:0000 0A" + tail, false, 0, 0}),
     ZrkTest::RowName());
 
-struct CommandLine {
-  const char* name;
+struct CommandLine : Row {
   std::vector<const char*> arguments;
   Options::Chosen::Action action;
   bool json;
   unsigned seconds;
 };
-void PrintTo(const CommandLine& row, std::ostream* out) { *out << row.name; }
 
 class CommandLines : public ::testing::TestWithParam<CommandLine> {};
 

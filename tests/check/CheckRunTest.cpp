@@ -21,10 +21,12 @@
 #include "Process.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
 #include "Strace.h"
+#include "TextMatchers.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ class CheckRun : public CheckTest {
 // The same findings as one JSON document; the quotes of the command to register are escaped.
 TEST_F(CheckRun, JsonTellsTheSameFindings) {
   const ProcessResult result = RunCheck({"--json"});
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 2);
   const std::string expected = Expand(
       "{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":\"" +
@@ -72,18 +75,17 @@ TEST_F(CheckRun, JsonTellsTheSameFindings) {
   EXPECT_EQ(result.errors, "");
 }
 
-struct Refused {
-  const char* name;
+struct Refused : Row {
   std::vector<std::string> arguments;
   std::string why;
 };
-void PrintTo(const Refused& row, std::ostream* out) { *out << row.name; }
 
 class RefusedArguments : public ::testing::TestWithParam<Refused> {};
 
 // A monitor shows standard output: a command line the check does not take is told there.
 TEST_P(RefusedArguments, AreToldOnTheFirstLineWithStatus3) {
   const ProcessResult result = RunCheck(GetParam().arguments);
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.output, "zrk-print-agent-check UNKNOWN: " + GetParam().why +
                                "; usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n");
@@ -102,11 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
 // As a monitoring plugin's, --help and --version end with UNKNOWN: no check was made.
 TEST(CheckCommandLine, HelpAndVersionEndWithStatus3) {
   const ProcessResult help = RunCheck({"--help"});
+  const ZrkTest::RunTrace trace_help(help);
   EXPECT_EQ(help.exitStatus, 3);
   EXPECT_THAT(help.output, StartsWith("usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n"));
   EXPECT_THAT(help.output, HasSubstr("  -t SECONDS    the whole check ends within so many seconds (2 to 3600, default "
                                      "45)"));
   const ProcessResult version = RunCheck({"--version"});
+  const ZrkTest::RunTrace trace_version(version);
   EXPECT_EQ(version.exitStatus, 3);
   EXPECT_EQ(version.output, std::string("zrk-print-agent-check ") + ZRK_VERSION + "\n");
 }
@@ -117,6 +121,7 @@ TEST_F(CheckRun, SendsTheServiceNothingButAConnection) {
   // A second connection would be taken too: the first one does not end the listening.
   const RawService service({RawService::Reply(""), RawService::Reply("")});
   const ProcessResult result = RunCheck();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_THAT(result.output, HasSubstr("\nOK service: 127.0.0.1:56564 takes connections, held by process "));
   EXPECT_THAT(service.Requests(), ElementsAre(""));
 }
@@ -144,6 +149,7 @@ TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
   Server().scheduler.Stop();
   const UnacceptingService hung(UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck();
+  const ZrkTest::RunTrace trace(result);
   const std::vector<std::string> lines = LinesOf(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
@@ -158,13 +164,11 @@ TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
 // A scheduler stopped by SIGSTOP still takes connections into its queue and answers nothing: it
 // is told as one that does not answer, within its share of the check's time, and the checks that
 // need it are not made; the others are.
-struct Halted {
-  const char* name;
+struct Halted : Row {
   std::vector<std::string> arguments;
   int share;    // the seconds the scheduler has to answer
   double most;  // the check's time
 };
-void PrintTo(const Halted& row, std::ostream* out) { *out << row.name; }
 
 class HaltedScheduler : public CheckRun, public ::testing::WithParamInterface<Halted> {};
 
@@ -174,6 +178,7 @@ TEST_P(HaltedScheduler, IsCriticalWithinTheChecksTime) {
   ASSERT_EQ(kill(cupsd[0], SIGSTOP), 0);
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = RunCheck(GetParam().arguments);
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   kill(cupsd[0], SIGCONT);
 
@@ -207,6 +212,7 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
       UnixSocket{CupsScheduler::SocketPath()});
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = RunCheck({"-t", "9"});
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   const std::vector<std::string> lines = LinesOf(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
@@ -227,6 +233,7 @@ TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
   const RawService notIpp({RawService::CloseAtOnce(), RawService::Reply("SSH-2.0-OpenSSH_9.2\r\n")},
                           UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck({"-t", "9"});
+  const ZrkTest::RunTrace trace(result);
   const std::vector<std::string> lines = LinesOf(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_THAT(LineNamed(lines, "scheduler"),
@@ -249,6 +256,7 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   WriteFile(BackupPath("17"), "%PDF-1.4\n", 0660);
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = RunCheck({"-t", "4"});
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   const std::string ranOut = "the check ran out of its 4 s waiting for ";
   const std::string checkAgain = "; check again, and give the check more time (-t SECONDS) if it runs out again";
@@ -289,11 +297,9 @@ struct UnreadPipe {
 
 // The report goes to a monitor that no longer reads it: the check ends all the same within its
 // time, with status 3 and a line on standard error, however its parent left SIGALRM.
-struct Stuck {
-  const char* name;
+struct Stuck : Row {
   std::string prefix;
 };
-void PrintTo(const Stuck& row, std::ostream* out) { *out << row.name; }
 
 class UnreadReport : public CheckRun, public ::testing::WithParamInterface<Stuck> {};
 
@@ -303,6 +309,7 @@ TEST_P(UnreadReport, EndsTheCheckWithinItsTime) {
   spec.outputFd = output.pipe.write;
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = ZrkTest::Run(spec, std::chrono::seconds(30));
+  const ZrkTest::RunTrace trace(result);
   EXPECT_LT(SecondsSince(start), 3.0);
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.errors, "zrk-print-agent-check: its time ran out before its report was written out\n");
@@ -319,13 +326,15 @@ TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
   if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
   ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
   const ProcessResult result = RunCheck({}, "nobody");
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_EQ(LinesOf(result.output),
-            Expected({"OK service: 127.0.0.1:56564 takes connections, on a socket of user root; telling which process "
-                      "holds it needs root",
-                      "UNKNOWN spool: /var/spool/cups/tmp cannot be examined: Permission denied; run "
-                      "zrk-print-agent-check as root to check it and the backups in it (a monitor of another user: "
-                      "through sudo, as zrk-print-agent-check(8) shows)"}));
+  EXPECT_THAT(LinesOf(result.output),
+              LinesAre(Expected(
+                  {"OK service: 127.0.0.1:56564 takes connections, on a socket of user root; telling which process "
+                   "holds it needs root",
+                   "UNKNOWN spool: /var/spool/cups/tmp cannot be examined: Permission denied; run "
+                   "zrk-print-agent-check as root to check it and the backups in it (a monitor of another user: "
+                   "through sudo, as zrk-print-agent-check(8) shows)"})));
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
@@ -344,6 +353,7 @@ TEST_F(CheckRun, AsksTheSchedulerOnceForTheJobsOfAllBackups) {
   for (int id = 1; id <= 300; ++id) WriteFile(BackupPath(std::to_string(5000 + id)), "", 0660);
   const std::size_t before = ReadFile(CupsScheduler::ErrorLogPath()).size();
   const ProcessResult result = RunCheck();
+  const ZrkTest::RunTrace trace(result);
   const std::string log = ReadFile(CupsScheduler::ErrorLogPath()).substr(before);
   EXPECT_EQ(RequestsLogged(log, "Get-Jobs"), 1u) << log;
   EXPECT_EQ(RequestsLogged(log, "Get-Job-Attributes"), 0u);
@@ -380,6 +390,7 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   const std::string trace = ScratchFolder() + "/check.trace";
   const ProcessResult result = ZrkTest::Run(
       UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, trace), std::chrono::seconds(90));
+  const ZrkTest::RunTrace runTrace(result);
   EXPECT_THAT(result.output, HasSubstr(Expand("\nOK service: 127.0.0.1:56564 takes connections, held by process "
                                               "{test-pid} ({test-program}) of user root, which decides every job\n")));
   EXPECT_LT(OpenFilesLookedAt(trace), 2000u) << "the open files of user nobody's processes were searched";
@@ -388,6 +399,7 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   const std::string heldTrace = ScratchFolder() + "/held.trace";
   const ProcessResult held = ZrkTest::Run(
       UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, heldTrace), std::chrono::seconds(90));
+  const ZrkTest::RunTrace trace_held(held);
   EXPECT_THAT(held.output, HasSubstr(Expand("\nOK service: 127.0.0.1:56564 takes connections, held by process "
                                             "{listener-pid} (" ZRK_LISTEN_ON_PORT_PATH
                                             ") of user nobody, which decides every job\n")));
@@ -408,6 +420,7 @@ TEST_F(CheckRun, SearchForThePortsHolderThatRunsOutOfTimeSaysSo) {
     ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
   }
   const ProcessResult result = RunCheck({"-t", "2"});
+  const ZrkTest::RunTrace trace(result);
   EXPECT_THAT(result.output, HasSubstr("\nOK service: 127.0.0.1:56564 takes connections, on a socket of user nobody; "
                                        "the search for the process that holds it ran out of time\n"));
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -422,6 +435,7 @@ TEST_F(CheckRun, ManyQueuesWithFewDescriptorsAreToldEach) {
   spec.arguments.erase(spec.arguments.begin() + 3);
   spec.program = "/usr/bin/prlimit";
   const ProcessResult result = ZrkTest::Run(spec, std::chrono::seconds(90));
+  const ZrkTest::RunTrace trace(result);
   std::size_t told = 0;
   for (const std::string& line : LinesOf(result.output)) {
     if (line.rfind("OK queue Q1", 0) == 0) ++told;

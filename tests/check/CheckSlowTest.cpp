@@ -18,6 +18,7 @@
 #include "Files.h"
 #include "PrintServer.h"
 #include "RawService.h"
+#include "RunTrace.h"
 #include "SamplePdf.h"
 
 namespace {
@@ -38,6 +39,7 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
   const RawService scheduler = AnswersFirstThenDrips();
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = RunCheck();
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   const std::vector<std::string> lines = LinesOf(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
@@ -58,6 +60,7 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsJson) {
   const RawService scheduler = AnswersFirstThenDrips();
   const auto start = std::chrono::steady_clock::now();
   const ProcessResult result = RunCheck({"--json"});
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   const std::string summary = Expected({"UNKNOWN subscription: " + ranOut + "subscriptions; " + checkAgain,
                                         "UNKNOWN queues: " + ranOut + "queues; " + checkAgain},
@@ -96,6 +99,7 @@ TEST_F(StrictJobsCheck, JobsStoppedAfterWaitingPrintByTheCommandTheCheckNames) {
   service.SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
 
   const ProcessResult result = RunCheck();
+  const ZrkTest::RunTrace trace(result);
   std::smatch command;
   ASSERT_TRUE(std::regex_search(result.output, command,
                                 std::regex("restart them as root: (for job in [0-9 ]+; do lp "

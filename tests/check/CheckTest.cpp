@@ -26,10 +26,12 @@
 #include "Process.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
+#include "TextMatchers.h"
 
 namespace {
 
@@ -64,8 +66,7 @@ void MakeOld(const std::string& path, std::time_t seconds) {
 }
 
 // One state of the print server, and what the check must say of it.
-struct State {
-  const char* name;
+struct State : Row {
   std::function<void(CheckTest&)> arrange;  // from the healthy state to this one
   std::vector<std::string> lines;           // those that differ from the healthy ones
   int exitStatus;
@@ -75,7 +76,6 @@ struct State {
   std::vector<std::string> gone = {};  // the names of healthy lines the check does not print
   Places places = Places::SocketAndPort;
 };
-void PrintTo(const State& state, std::ostream* out) { *out << state.name; }
 
 class CheckStates : public CheckTest, public ::testing::WithParamInterface<State> {};
 
@@ -88,7 +88,8 @@ TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
   if (HasFailure()) return;
 
   const ProcessResult result = RunCheck();
-  EXPECT_EQ(LinesOf(result.output), Expected(state.lines, state.gone));
+  const ZrkTest::RunTrace trace(result);
+  EXPECT_THAT(LinesOf(result.output), LinesAre(Expected(state.lines, state.gone)));
   EXPECT_EQ(result.exitStatus, state.exitStatus);
   EXPECT_EQ(result.errors, "");
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -96,6 +97,7 @@ TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
 
 void Client(const std::vector<std::string>& arguments) {
   const ProcessResult result = CupsScheduler::Client(arguments);
+  const ZrkTest::RunTrace trace(result);
   ASSERT_EQ(result.exitStatus, 0) << arguments[0] << ": " << result.errors;
 }
 

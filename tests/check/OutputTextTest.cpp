@@ -17,6 +17,7 @@ namespace {
 
 using namespace AgentUnix;
 using Check::Status;
+using ZrkTest::Row;
 
 bool IsValidUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -27,13 +28,11 @@ bool IsValidUtf8(const std::string& text) {
   return true;
 }
 
-struct TextRow {
-  const char* name;
+struct TextRow : Row {
   std::string text;
   std::string plain;   // as Printable makes it
   std::string quoted;  // as LineText::Quoted makes it
 };
-void PrintTo(const TextRow& row, std::ostream* out) { *out << row.name; }
 
 class OutsideTexts : public ::testing::TestWithParam<TextRow> {};
 
@@ -76,12 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""}, TextRow{"Bar", "Q|2", "Q|2", "\"Q|2\""}),
     ZrkTest::RowName());
 
-struct WordRow {
-  const char* name;
+struct WordRow : Row {
   std::string text;
   std::string word;
 };
-void PrintTo(const WordRow& row, std::ostream* out) { *out << row.name; }
 
 class ShellWords : public ::testing::TestWithParam<WordRow> {};
 

@@ -22,21 +22,20 @@ namespace {
 using namespace AgentUnix;
 using Check::Status;
 using ::testing::HasSubstr;
+using ZrkTest::Row;
 using Subscription = SchedulerAnswers::Subscription;
 
 Subscription Notifier(std::vector<std::string> events, int lease = 0) {
   return {7, "root", "zrk-notifier://", std::move(events), lease};
 }
 
-struct SubscriptionRow {
-  const char* name;
+struct SubscriptionRow : Row {
   std::vector<Subscription> subscriptions;
   bool fileNamesNotifier;
   Status status;
   std::string found;   // a part of what was found
   std::string remedy;  // a part of the remedy; empty: none
 };
-void PrintTo(const SubscriptionRow& row, std::ostream* out) { *out << row.name; }
 
 class Subscriptions : public ::testing::TestWithParam<SubscriptionRow> {};
 
@@ -139,12 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                         ""}),
     ZrkTest::RowName());
 
-struct NameRow {
-  const char* name;
+struct NameRow : Row {
   std::string file;
   std::optional<int> jobId;
 };
-void PrintTo(const NameRow& row, std::ostream* out) { *out << row.name; }
 
 class BackupNames : public ::testing::TestWithParam<NameRow> {};
 
@@ -210,14 +207,12 @@ TEST(Backups, BeyondTheFirstFewOfJobsStillToPrintAreOk) {
             "to print");
 }
 
-struct ProcessRow {
-  const char* name;
+struct ProcessRow : Row {
   std::string status;
   std::string executable;
   std::string comm;
   bool scheduler;
 };
-void PrintTo(const ProcessRow& row, std::ostream* out) { *out << row.name; }
 
 class Processes : public ::testing::TestWithParam<ProcessRow> {};
 
@@ -242,12 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProcessRow{"NoStatus", "", "/usr/sbin/cupsd", "cupsd", false}),
     ZrkTest::RowName());
 
-struct ShareRow {
-  const char* name;
+struct ShareRow : Row {
   unsigned seconds;
   unsigned scheduler;
 };
-void PrintTo(const ShareRow& row, std::ostream* out) { *out << row.name; }
 
 class SchedulerShares : public ::testing::TestWithParam<ShareRow> {};
 

@@ -24,6 +24,7 @@
 #include "PeakMemory.h"
 #include "Process.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "SchedulerSubscriptions.h"
 
 namespace {
@@ -41,6 +42,7 @@ double WallClockSeconds() {
 }
 
 using ZrkTest::Lines;
+using ZrkTest::Row;
 using ZrkTest::SchedulerSubscriptions;
 
 struct Call {
@@ -116,12 +118,10 @@ class RegisterZrkNotifierTest : public ::testing::Test {
 };
 
 // How the subscriptions file looks before a call that must register the notifier.
-struct UnregisteredFile {
-  const char* name;
+struct UnregisteredFile : Row {
   void (*make)();
   bool unprivileged;  // the call runs without the test's privileges (see CallerSpec)
 };
-void PrintTo(const UnregisteredFile& row, std::ostream* out) { *out << row.name; }
 
 void NoFile() {}
 void EmptyFile() { ZrkTest::WriteFile(subscriptionsPath, "", 0640); }
@@ -168,11 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Files, RegisterZrkNotifierWithoutUri,
                                            UnregisteredFile{"LinkToEndlessDevice", LinkToEndlessDevice, false}),
                          ZrkTest::RowName());
 
-struct RegisteredFile {
-  const char* name;
+struct RegisteredFile : Row {
   std::string content;
 };
-void PrintTo(const RegisteredFile& row, std::ostream* out) { *out << row.name; }
 
 class RegisterZrkNotifierWithUri : public RegisterZrkNotifierTest,
                                    public ::testing::WithParamInterface<RegisteredFile> {};
@@ -217,6 +215,7 @@ TEST_F(RegisterZrkNotifierTest, HugeFileIsSearchedInLittleMemory) {
   const ZrkTest::PeakMemoryRun run(CallerSpec());
 
   const ZrkTest::ProcessResult result = ZrkTest::Run(run.Spec());
+  const ZrkTest::RunTrace trace(result);
 
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(SystemctlCalls(), IsEmpty()) << "the URI at the end of the file was found";

@@ -12,6 +12,7 @@
 #include "Files.h"
 #include "Process.h"
 #include "RawService.h"
+#include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "SchedulerSubscriptions.h"
 
@@ -73,6 +74,7 @@ TEST(CancelNotifierSubscriptionsSlow, HaltedSchedulerStopsTheRemoval) {
 
   const auto start = std::chrono::steady_clock::now();
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   kill(cupsd[0], SIGCONT);
 
@@ -93,6 +95,7 @@ TEST(CancelNotifierSubscriptionsSlow, SchedulerThatWritesItsFileAfterDebiansInte
   ASSERT_EQ(ZrkTest::SchedulerSubscriptions().size(), 1u);
   const auto start = std::chrono::steady_clock::now();
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.output,
             "zrk-cancel-notifier-subscriptions: cancelled subscription 1 (zrk-notifier://)\n"
@@ -108,6 +111,7 @@ TEST(CancelNotifierSubscriptionsSlow, SchedulerThatDoesNotWriteItsFileIsWaitedFo
   const auto scheduler = SchedulerWritingItsFileAfter(600);
   const auto start = std::chrono::steady_clock::now();
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
@@ -129,6 +133,7 @@ TEST_P(TricklingScheduler, IsGivenUpAfter60Seconds) {
 
   const auto start = std::chrono::steady_clock::now();
   const ZrkTest::ProcessResult result = RunProgram(GetParam());
+  const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
 
   EXPECT_EQ(result.exitStatus, 1);

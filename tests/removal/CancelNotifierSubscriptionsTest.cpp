@@ -19,6 +19,7 @@
 #include "Process.h"
 #include "RawService.h"
 #include "RowName.h"
+#include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "SchedulerSubscriptions.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ZrkTest::Row;
 
 constexpr const char* subscriptionsPath = "/etc/cups/subscriptions.conf";
 
@@ -39,13 +41,11 @@ std::string Block(int id, const std::string& recipient) {
 const std::string header =
     "# Subscription configuration file for CUPS v2.4.2\n# Written by cupsd\nNextSubscriptionId 9\n";
 
-struct FileText {
-  const char* name;
+struct FileText : Row {
   std::string before;
   std::string after;
   std::size_t removed;
 };
-void PrintTo(const FileText& row, std::ostream* out) { *out << row.name; }
 
 class SubscriptionsFileText : public ::testing::TestWithParam<FileText> {};
 
@@ -142,6 +142,7 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerCancelsEveryNotifierSubs
   ASSERT_EQ(Recipients().size(), 3u);
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
   EXPECT_THAT(result.output, HasSubstr("cancelled subscription 1 (zrk-notifier://)"));
@@ -159,6 +160,7 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWithoutNotifierSubscript
   scheduler_->Start();
   ZrkTest::CreateServerSubscription("other://kept");
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.output, "");
   EXPECT_THAT(Recipients(), ::testing::ElementsAre("other://kept"));
@@ -167,6 +169,7 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWithoutNotifierSubscript
 TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWithoutAnySubscription) {
   scheduler_->Start();
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.output, "");
 }
@@ -179,6 +182,7 @@ TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerLosesThemFromItsFileAndS
   ASSERT_EQ(stat(subscriptionsPath, &before), 0);
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(result.output, HasSubstr("removed 2 subscription(s) for zrk-notifier from /etc/cups/subscriptions.conf"));
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), others);
@@ -196,6 +200,7 @@ TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerLosesThemFromItsFileAndS
 
 TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerWithoutFileGetsNone) {
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.output, "");
   EXPECT_FALSE(ZrkTest::Exists(subscriptionsPath));
@@ -206,6 +211,7 @@ TEST_F(CancelNotifierSubscriptionsTest, StoppedSchedulerFileWithoutThemIsNotRewr
   struct stat before = {};
   ASSERT_EQ(stat(subscriptionsPath, &before), 0);
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   struct stat after = {};
   ASSERT_EQ(stat(subscriptionsPath, &after), 0);
@@ -220,6 +226,7 @@ TEST_F(CancelNotifierSubscriptionsTest, FileThatCannotBeReplacedFailsWithItsCaus
   ASSERT_EQ(mount("/etc/cups", "/etc/cups", nullptr, MS_BIND, nullptr), 0);
   ASSERT_EQ(mount(nullptr, "/etc/cups", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   umount("/etc/cups");
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.errors, HasSubstr("zrk-cancel-notifier-subscriptions: cannot create "
@@ -239,6 +246,7 @@ TEST_F(CancelNotifierSubscriptionsTest, SubscriptionOfAnotherOwnerIsCancelledToo
   ASSERT_EQ(before[0].owner, "alice");
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(Recipients(), ::testing::IsEmpty());
 }
@@ -252,6 +260,7 @@ TEST_F(CancelNotifierSubscriptionsTest, SchedulerOnItsSocketAloneIsAskedThere) {
   ZrkTest::CreateServerSubscription("zrk-notifier://");
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(result.output, HasSubstr("cancelled subscription 1 (zrk-notifier://)"));
   EXPECT_THAT(Recipients(), ::testing::IsEmpty());
@@ -272,6 +281,7 @@ TEST_F(CancelNotifierSubscriptionsTest, SchedulerThatWritesItsFileLateIsWaitedFo
   ASSERT_THAT(ZrkTest::ReadFile(subscriptionsPath), HasSubstr("zrk-notifier://"));
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(result.output, HasSubstr("waiting for the scheduler to write /etc/cups/subscriptions.conf"));
   EXPECT_THAT(ZrkTest::ReadFile(subscriptionsPath), Not(HasSubstr("zrk-notifier")));
@@ -285,6 +295,7 @@ TEST_F(CancelNotifierSubscriptionsTest, SocketThatTakesNoConnectionStopsTheRemov
   const ZrkTest::UnacceptingService hung(ZrkTest::UnixSocket{ZrkTest::CupsScheduler::SocketPath()});
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.errors,
             "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: /run/cups/cups.sock took no "
@@ -308,6 +319,7 @@ TEST_F(CancelNotifierSubscriptionsTest, RunningSchedulerWhosePlacesRefuseKeepsIt
   ASSERT_EQ(cupsd.size(), 1u);
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.errors,
             "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: cupsd runs as "
@@ -339,6 +351,7 @@ TEST_F(CancelNotifierSubscriptionsTest, ProcessesNamedCupsdAreNoScheduler) {
   ASSERT_EQ(ZrkTest::RunningProcesses("cupsd").size(), 2u);
 
   const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_THAT(result.output, HasSubstr("removed 1 subscription(s) for zrk-notifier"));
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), header);
@@ -367,6 +380,7 @@ TEST_F(CancelNotifierSubscriptionsTest, FailureWhileWaitingForTheFileIsToldWithW
   ASSERT_EQ(unlink(subscriptionsPath), 0);
   ASSERT_EQ(mkdir(subscriptionsPath, 0755), 0);
   const ZrkTest::ProcessResult result = program.Wait(std::chrono::seconds(20));
+  const ZrkTest::RunTrace trace(result);
   rmdir(subscriptionsPath);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.errors,
@@ -380,6 +394,7 @@ TEST_F(CancelNotifierSubscriptionsTest, ArgumentsAreRefused) {
   spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
   spec.arguments = {"zrk-cancel-notifier-subscriptions", "now"};
   const ZrkTest::ProcessResult result = ZrkTest::Run(spec);
+  const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.errors, "usage: zrk-cancel-notifier-subscriptions\n");
 }
