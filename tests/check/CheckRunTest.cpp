@@ -16,6 +16,7 @@
 
 #include "CheckFixture.h"
 #include "CupsScheduler.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "Pipe.h"
 #include "Process.h"
@@ -104,13 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
 // As a monitoring plugin's, --help and --version end with UNKNOWN: no check was made.
 TEST(CheckCommandLine, HelpAndVersionEndWithStatus3) {
   const ProcessResult help = RunCheck({"--help"});
-  const ZrkTest::RunTrace trace_help(help);
+  const ZrkTest::RunTrace helpTrace(help);
   EXPECT_EQ(help.exitStatus, 3);
   EXPECT_THAT(help.output, StartsWith("usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n"));
-  EXPECT_THAT(help.output, HasSubstr("  -t SECONDS    the whole check ends within so many seconds (2 to 3600, default "
-                                     "45)"));
+  EXPECT_THAT(help.output, HasSubstr("  -t SECONDS    the whole check ends within so many seconds (" +
+                                     std::to_string(Documented::checkLeastTime.count()) + " to " +
+                                     std::to_string(Documented::checkMostTime.count()) + ", default " +
+                                     std::to_string(Documented::checkTime.count()) + ")"));
   const ProcessResult version = RunCheck({"--version"});
-  const ZrkTest::RunTrace trace_version(version);
+  const ZrkTest::RunTrace versionTrace(version);
   EXPECT_EQ(version.exitStatus, 3);
   EXPECT_EQ(version.output, std::string("zrk-print-agent-check ") + ZRK_VERSION + "\n");
 }
@@ -198,7 +201,10 @@ TEST_P(HaltedScheduler, IsCriticalWithinTheChecksTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, HaltedScheduler,
-                         ::testing::Values(Halted{"ByDefault", {}, 5, 45.0},
+                         ::testing::Values(Halted{"ByDefault",
+                                                  {},
+                                                  Documented::checkSchedulerShare.count(),
+                                                  static_cast<double>(Documented::checkTime.count())},
                                            Halted{"ForAMonitorThatWaits10Seconds", {"-t", "9"}, 3, 9.0}),
                          RowName());
 
@@ -399,7 +405,7 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   const std::string heldTrace = ScratchFolder() + "/held.trace";
   const ProcessResult held = ZrkTest::Run(
       UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, heldTrace), std::chrono::seconds(90));
-  const ZrkTest::RunTrace trace_held(held);
+  const ZrkTest::RunTrace heldRunTrace(held);
   EXPECT_THAT(held.output, HasSubstr(Expand("\nOK service: 127.0.0.1:56564 takes connections, held by process "
                                             "{listener-pid} (" ZRK_LISTEN_ON_PORT_PATH
                                             ") of user nobody, which decides every job\n")));

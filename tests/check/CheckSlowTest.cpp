@@ -15,6 +15,7 @@
 #include "AgentStandIn.h"
 #include "CheckFixture.h"
 #include "CupsScheduler.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "PrintServer.h"
 #include "RawService.h"
@@ -26,12 +27,15 @@ namespace {
 using namespace ZrkTest;
 using ::testing::HasSubstr;
 
+double Seconds(std::chrono::seconds time) { return static_cast<double>(time.count()); }
+
 class CheckDeadline : public CheckTest {
  protected:
   void SetUp() override { MakeServer("debug", 1); }
 };
 
-const std::string ranOut = "the check ran out of its 45 s waiting for the scheduler to answer the request to list its ";
+const std::string ranOut = "the check ran out of its " + Documented::SecondsText(Documented::checkTime) +
+                           " waiting for the scheduler to answer the request to list its ";
 const std::string checkAgain = "check again, and give the check more time (-t SECONDS) if it runs out again";
 
 TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
@@ -50,8 +54,8 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
   EXPECT_THAT(LineNamed(lines, "service"), HasSubstr("OK service: "));
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.errors, "");
-  EXPECT_GE(took, 44.0);
-  EXPECT_LT(took, 45.0);
+  EXPECT_GE(took, Seconds(Documented::checkTime) - 1.0);
+  EXPECT_LT(took, Seconds(Documented::checkTime));
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
@@ -72,8 +76,8 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsJson) {
   EXPECT_THAT(result.output, HasSubstr("\n{\"name\":\"queues\",\"status\":\"UNKNOWN\",\"found\":\"" + ranOut +
                                        "queues\",\"what_to_do\":\"" + checkAgain + "\"},\n"));
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_GE(took, 44.0);
-  EXPECT_LT(took, 45.0);
+  EXPECT_GE(took, Seconds(Documented::checkTime) - 1.0);
+  EXPECT_LT(took, Seconds(Documented::checkTime));
 }
 
 // MaxJobTime 8 s and the service down: two jobs of a strict queue stop in turn, each after waiting

@@ -21,6 +21,7 @@
 
 #include "CheckFixture.h"
 #include "CupsScheduler.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "PrintServer.h"
 #include "Process.h"
@@ -122,7 +123,7 @@ std::string PpdOfSize(long limit, const char* name) {
   WriteFile(path, ppd);
   return path;
 }
-std::string HugePpd() { return PpdOfSize(4L * 1024 * 1024 + 1, "huge.ppd"); }
+std::string HugePpd() { return PpdOfSize(Documented::checkPpdSizeLimit + 1, "huge.ppd"); }
 
 // What a row does to the healthy server before the check runs, one step each. The scheduler
 // tells the events of a subscription by their groups: job-state-changed holds job-completed.
@@ -461,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                "whether it can be read; as root: cupsenable Office"},
               3},
         State{"QueueWithAPpdOfTheMostTheCheckReads",
-              [](CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(4L * 1024 * 1024, "large.ppd")}); },
+              [](CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(Documented::checkPpdSizeLimit, "large.ppd")}); },
               {},
               0},
         State{"ZrkQueueWithoutPpdBesideOtherQueues",

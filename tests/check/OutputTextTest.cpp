@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DocumentedNumbers.h"
 #include "RowName.h"
 
 #include "check/Finding.h"
@@ -18,6 +19,7 @@ namespace {
 using namespace AgentUnix;
 using Check::Status;
 using ZrkTest::Row;
+namespace Documented = ZrkTest::Documented;
 
 bool IsValidUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -130,7 +132,7 @@ TEST(Summary, StaysWithinItsBoundAndCountsTheNamesLeftOut) {
   findings.insert(findings.begin(), {"scheduler", Status::Critical, "x", "y"});
   findings.push_back({"spool", Status::Ok, "x", ""});
   const std::string summary = Report::Summary(findings);
-  EXPECT_LE(summary.size(), 255u);
+  EXPECT_LE(summary.size(), Documented::checkFirstLineLimit);
   EXPECT_THAT(summary, ::testing::StartsWith("zrk-print-agent-check CRITICAL: 1 CRITICAL (scheduler), 40 WARNING "
                                              "(queue Office-0, queue Office-1, "));
   EXPECT_THAT(summary, ::testing::MatchesRegex(".*, and [0-9]+ more\\), 1 OK"));

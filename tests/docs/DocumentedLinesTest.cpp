@@ -240,7 +240,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {Seconds(Documented::serviceReadTimeout), Seconds(Documented::serviceDeadline),
                       Seconds(Documented::jobReportReadTimeout), Seconds(Documented::jobReportDeadline)}},
         NumberPhrase{"HoldBackWait", "nobody cancelled it within ([0-9]+) s", {Seconds(Documented::holdBackWait)}},
-        NumberPhrase{"StrictRetry", "asked again every ([0-9]+) s", {Seconds(Documented::strictRetry)}}),
+        NumberPhrase{"StrictRetry", "asked again every ([0-9]+) s", {Seconds(Documented::strictRetry)}},
+        NumberPhrase{"CheckTime", "from [0-9]+ to [0-9]+; ([0-9]+) by default", {Seconds(Documented::checkTime)}},
+        NumberPhrase{
+            "CheckLeastTime", "from ([0-9]+) to [0-9]+; [0-9]+ by default", {Seconds(Documented::checkLeastTime)}},
+        NumberPhrase{
+            "CheckMostTime", "from [0-9]+ to ([0-9]+); [0-9]+ by default", {Seconds(Documented::checkMostTime)}},
+        NumberPhrase{
+            "CheckSchedulerShare", "a third of it, at most ([0-9]+) s", {Seconds(Documented::checkSchedulerShare)}},
+        NumberPhrase{"CheckFirstLine", "as many as fit in ([0-9]+) bytes", {Number(Documented::checkFirstLineLimit)}},
+        NumberPhrase{"CheckPpdSize", "larger than ([0-9]+) MiB", {Documented::checkPpdSizeLimit / (1024 * 1024)}},
+        NumberPhrase{"RemovalDeadline",
+                     "did not finish answering within ([0-9]+) s",
+                     {Seconds(Documented::removalSchedulerDeadline)}}),
     ZrkTest::RowName());
 
 // The manual pages and the documents name the version the package is built as.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CupsScheduler.h"
+#include "DocumentedNumbers.h"
 #include "Files.h"
 #include "Process.h"
 #include "RawService.h"
@@ -20,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
+namespace Documented = ZrkTest::Documented;
 
 // The program as the package's removal runs it; through prefix first, if given (zrk-block-alarms).
 ZrkTest::ProcessResult RunProgram(const std::string& prefix = "") {
@@ -117,7 +119,7 @@ TEST(CancelNotifierSubscriptionsSlow, SchedulerThatDoesNotWriteItsFileIsWaitedFo
   EXPECT_EQ(result.errors, "");
   EXPECT_THAT(result.output, HasSubstr("zrk-cancel-notifier-subscriptions: the scheduler has not rewritten "
                                        "/etc/cups/subscriptions.conf yet; it drops them there at its next write\n"));
-  EXPECT_GE(took, 60.0);
+  EXPECT_GE(took, static_cast<double>(Documented::removalSchedulerDeadline.count()));
   EXPECT_LT(took, 70.0);
   EXPECT_THAT(ZrkTest::SchedulerSubscriptions(), ::testing::IsEmpty());
 }
@@ -137,9 +139,12 @@ TEST_P(TricklingScheduler, IsGivenUpAfter60Seconds) {
   const double took = SecondsSince(start);
 
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.errors,
-            "zrk-cancel-notifier-subscriptions: the scheduler did not finish answering within 60 s\n"
-            "zrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove the package again\n");
+  EXPECT_EQ(
+      result.errors,
+      "zrk-cancel-notifier-subscriptions: the scheduler did not finish answering within " +
+          Documented::SecondsText(Documented::removalSchedulerDeadline) +
+          "\n"
+          "zrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove the package again\n");
   EXPECT_GE(took, 59.5);
   EXPECT_LT(took, 70.0);
 }

@@ -4,16 +4,18 @@
 #include <cstddef>
 #include <string>
 
+#include "check/CheckConstants.h"
 #include "common/Constants.h"
 #include "filter/FilterConstants.h"
+#include "removal/RemovalConstants.h"
 
 // The numbers the manual pages and docs/service-api.md give the administrator and the service's
-// developers: the bounds of an answer, the read timeouts and deadlines of the exchanges, and the
-// filter's own waits. The tests state them through these names alone, in the lines they expect and
-// in the sizes and times of their cases, so a documented number that changes is changed here, with
-// the documents, and in no test case. Each is pinned to the product's constant below: a constant
-// changed alone stops the tests from building, here; the documents' test reads the documents'
-// numbers against these (tests/docs).
+// developers: the bounds of an answer, the read timeouts and deadlines of the exchanges, the
+// filter's own waits, and the times and bounds of the set-up check and the removal's helper. The tests state them
+// through these names alone, in the lines they expect and in the sizes and times of their cases, so a documented number
+// that changes is changed here, with the documents, and in no test case. Each is pinned to the product's constant
+// below: a constant changed alone stops the tests from building, here; the documents' test reads the documents' numbers
+// against these (tests/docs).
 namespace ZrkTest::Documented {
 
 using std::chrono::seconds;
@@ -37,6 +39,18 @@ inline constexpr seconds jobReportDeadline{1230};
 inline constexpr seconds holdBackWait{10};
 inline constexpr seconds strictRetry{5};
 inline constexpr seconds jobTimeMargin{60};
+
+// The set-up check's: its whole time by default and at least and at most (-t), the scheduler's
+// share of it at most, the first line's bytes at most, and the largest PPD it reads as a driver.
+inline constexpr seconds checkTime{45};
+inline constexpr seconds checkLeastTime{2};
+inline constexpr seconds checkMostTime{3600};
+inline constexpr seconds checkSchedulerShare{5};
+inline constexpr std::size_t checkFirstLineLimit = 255;
+inline constexpr long checkPpdSizeLimit = 4L * 1024 * 1024;
+
+// The removal's helper: how long it waits for the scheduler, everything asked together.
+inline constexpr seconds removalSchedulerDeadline{60};
 
 // A time as the administrator's lines give it: "30 s".
 inline std::string SecondsText(seconds time) { return std::to_string(time.count()) + " s"; }
@@ -70,6 +84,17 @@ static_assert(holdBackWait.count() == Product::holdBackWaitSeconds,
 static_assert(strictRetry.count() == Product::strictRetrySeconds,
               "a documented time changed: change the documents too");
 static_assert(jobTimeMargin.count() == Product::jobTimeMarginSeconds,
+              "a documented time changed: change the documents too");
+static_assert(checkTime.count() == Product::checkDefaultSeconds, "a documented time changed: change the documents too");
+static_assert(checkLeastTime.count() == Product::checkLeastSeconds,
+              "a documented time changed: change the documents too");
+static_assert(checkMostTime.count() == Product::checkMostSeconds,
+              "a documented time changed: change the documents too");
+static_assert(checkSchedulerShare.count() == Product::schedulerAnswerSeconds,
+              "a documented time changed: change the documents too");
+static_assert(checkFirstLineLimit == Product::summaryLineLimit, "a documented bound changed: change the documents too");
+static_assert(checkPpdSizeLimit == Product::ppdSizeLimit, "a documented bound changed: change the documents too");
+static_assert(removalSchedulerDeadline.count() == Product::removalSchedulerDeadlineSeconds,
               "a documented time changed: change the documents too");
 
 }  // namespace ZrkTest::Documented
