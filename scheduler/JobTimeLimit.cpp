@@ -19,15 +19,18 @@ namespace {
 constexpr const char* directive = "MaxJobTime";
 
 std::time_t UnitSeconds(char unit) {
+  constexpr std::time_t minute = 60;
+  constexpr std::time_t hour = 60 * minute;
+  constexpr std::time_t day = 24 * hour;
   switch (std::tolower(static_cast<unsigned char>(unit))) {
     case 'w':
-      return 7 * 24 * 60 * 60;
+      return 7 * day;
     case 'd':
-      return 24 * 60 * 60;
+      return day;
     case 'h':
-      return 60 * 60;
+      return hour;
     case 'm':
-      return 60;
+      return minute;
     default:
       return 1;
   }

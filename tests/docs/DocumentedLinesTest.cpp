@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberPhrase{
             "CheckSchedulerShare", "a third of it, at most ([0-9]+) s", {Seconds(Documented::checkSchedulerShare)}},
         NumberPhrase{"CheckFirstLine", "as many as fit in ([0-9]+) bytes", {Number(Documented::checkFirstLineLimit)}},
-        NumberPhrase{"CheckPpdSize", "larger than ([0-9]+) MiB", {Documented::checkPpdSizeLimit / (1024 * 1024)}},
+        NumberPhrase{"CheckPpdSize", "larger than ([0-9]+) MiB", {Documented::checkPpdSizeLimit / (1024L * 1024)}},
         NumberPhrase{"RemovalDeadline",
                      "did not finish answering within ([0-9]+) s",
                      {Seconds(Documented::removalSchedulerDeadline)}}),
