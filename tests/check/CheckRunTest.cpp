@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,36 +44,66 @@ class CheckRun : public CheckTest {
   void SetUp() override { MakeServer("debug", 0); }
 };
 
-// The same findings as one JSON document; the quotes of the command to register are escaped.
+// The text of a JSON string, its escapes undone; the check escapes quotes, backslashes and
+// controls, and leaves other UTF-8 as it is.
+std::string Unescaped(const std::string& json) {
+  std::string text;
+  for (std::size_t at = 0; at < json.size(); ++at) {
+    if (json[at] != '\\' || at + 1 == json.size()) {
+      text += json[at];
+    } else if (json[++at] == 'u' && at + 4 < json.size()) {
+      text += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));
+      at += 4;
+    } else {
+      text += json[at];
+    }
+  }
+  return text;
+}
+
+// The JSON report as the lines of the text report: its summary, then each check as "STATUS NAME:
+// FOUND", with "; WHAT_TO_DO" after it when there is something to do. A line of another form
+// fails the test.
+std::vector<std::string> TextLinesOfJson(const std::string& document) {
+  const std::string text = R"re("((?:[^"\\]|\\.)*)")re";
+  const std::regex head(R"re(\{"status":"(\w+)","exit_status":(\d),"summary":)re" + text + R"re(,"checks":\[)re");
+  const std::regex check(R"re(\{"name":)re" + text + R"re(,"status":"(\w+)","found":)re" + text +
+                         R"re(,"what_to_do":)re" + text + R"re(\},?)re");
+  const std::vector<std::string> lines = LinesOf(document);
+  std::vector<std::string> textLines;
+  std::smatch parts;
+  if (lines.size() < 2 || !std::regex_match(lines.front(), parts, head) || lines.back() != "]}") {
+    ADD_FAILURE() << "not the JSON report's form:\n" << document;
+    return textLines;
+  }
+  textLines.push_back(Unescaped(parts[3]));
+  for (std::size_t at = 1; at + 1 < lines.size(); ++at) {
+    if (!std::regex_match(lines[at], parts, check)) {
+      ADD_FAILURE() << "not a check of the JSON report: " << lines[at];
+      continue;
+    }
+    const std::string whatToDo = Unescaped(parts[4]);
+    textLines.push_back(parts[2].str() + " " + Unescaped(parts[1]) + ": " + Unescaped(parts[3]) +
+                        (whatToDo.empty() ? "" : "; " + whatToDo));
+  }
+  return textLines;
+}
+
+// The same findings as one JSON document, its status and exit status the text report's; the
+// quotes of the command to register are escaped.
 TEST_F(CheckRun, JsonTellsTheSameFindings) {
   const ProcessResult result = RunCheck({"--json"});
   const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 2);
-  const std::string expected = Expand(
-      "{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":\"" +
-      Expected({"CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not reach the "
-                "service; register it"})[0] +
-      "\",\"checks\":[\n"
-      "{\"name\":\"scheduler\",\"status\":\"OK\",\"found\":\"the local CUPS scheduler answers at "
-      "/run/cups/cups.sock\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"subscription\",\"status\":\"CRITICAL\",\"found\":\"no subscription starts zrk-notifier, so printer "
-      "changes do not reach the service\",\"what_to_do\":\"register it as root with RegisterZrkNotifier() of "
-      "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS: python3 -c \\\"import ctypes, sys; "
-      "ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\\\" /usr/lib/zrk-print-agent/libzrk-ipp-tools.so\"},\n"
-      "{\"name\":\"zrk-filter\",\"status\":\"OK\",\"found\":\"{serverbin}/filter/zrk-filter (a link to "
-      "{programs}/zrk-filter) belongs to root, mode 0755, in a folder of root, mode 0755\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"zrk-notifier\",\"status\":\"OK\",\"found\":\"{serverbin}/notifier/zrk-notifier (a link to "
-      "{programs}/zrk-notifier) belongs to root, mode 0755, in a folder of root, mode 0755\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"queue Office\",\"status\":\"OK\",\"found\":\"zrk://office, its PPD takes the PDF of CUPS PDF "
-      "processing through zrk-filter, open accounting, accepts jobs, enabled, alerts: none\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"service\",\"status\":\"OK\",\"found\":\"127.0.0.1:56564 takes connections, held by process "
-      "{test-pid} ({test-program}) of user root, which decides every job\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"spool\",\"status\":\"OK\",\"found\":\"/var/spool/cups/tmp belongs to {spool}, and holds no "
-      "backup\",\"what_to_do\":\"\"},\n"
-      "{\"name\":\"log level\",\"status\":\"OK\",\"found\":\"LogLevel debug of /etc/cups/cupsd.conf: the WARNING: "
-      "lines of zrk-filter and zrk-notifier reach the error log\",\"what_to_do\":\"\"}\n"
-      "]}\n");
-  EXPECT_EQ(result.output, expected);
+  EXPECT_THAT(result.output, StartsWith("{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":"));
+  EXPECT_THAT(TextLinesOfJson(result.output),
+              LinesAre(Expected({"CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do "
+                                 "not reach the service; register it as root with RegisterZrkNotifier() of "
+                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS: python3 -c "
+                                 "\"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" "
+                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so"})));
+  EXPECT_THAT(result.output,
+              HasSubstr(R"(python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\")"));
   EXPECT_EQ(result.errors, "");
 }
 
@@ -266,23 +297,19 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   const double took = SecondsSince(start);
   const std::string ranOut = "the check ran out of its 4 s waiting for ";
   const std::string checkAgain = "; check again, and give the check more time (-t SECONDS) if it runs out again";
-  EXPECT_THAT(
-      LinesOf(result.output),
-      ElementsAre("zrk-print-agent-check UNKNOWN: 6 UNKNOWN (subscription, zrk-filter, zrk-notifier, queues, "
-                  "backups, log level), 3 OK",
-                  "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock",
-                  "UNKNOWN subscription: " + ranOut + "the scheduler to answer the request to list its subscriptions" +
-                      checkAgain,
-                  "UNKNOWN zrk-filter: " + ranOut + "/etc/cups/cups-files.conf to be read, and its ServerBin examined" +
-                      checkAgain,
-                  "UNKNOWN zrk-notifier: " + ranOut +
-                      "/etc/cups/cups-files.conf to be read, and its ServerBin examined" + checkAgain,
-                  "UNKNOWN queues: " + ranOut + "the scheduler to answer the request to list its queues" + checkAgain,
-                  Expand("OK service: 127.0.0.1:56564 takes connections, held by process {test-pid} "
-                         "({test-program}) of user root, which decides every job"),
-                  Expand("OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup"),
-                  "UNKNOWN backups: " + ranOut + "the scheduler to answer the request to list its jobs" + checkAgain,
-                  "UNKNOWN log level: " + ranOut + "/etc/cups/cupsd.conf to be read" + checkAgain));
+  EXPECT_THAT(LinesOf(result.output),
+              LinesAre(Expected(
+                  {"UNKNOWN subscription: " + ranOut + "the scheduler to answer the request to list its subscriptions" +
+                       checkAgain,
+                   "UNKNOWN zrk-filter: " + ranOut +
+                       "/etc/cups/cups-files.conf to be read, and its ServerBin examined" + checkAgain,
+                   "UNKNOWN zrk-notifier: " + ranOut +
+                       "/etc/cups/cups-files.conf to be read, and its ServerBin examined" + checkAgain,
+                   "UNKNOWN queues: " + ranOut + "the scheduler to answer the request to list its queues" + checkAgain,
+                   "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
+                   "UNKNOWN backups: " + ranOut + "the scheduler to answer the request to list its jobs" + checkAgain,
+                   "UNKNOWN log level: " + ranOut + "/etc/cups/cupsd.conf to be read" + checkAgain},
+                  {"queue Office"})));
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.errors, "");
   EXPECT_LT(took, 4.0);
@@ -365,7 +392,8 @@ TEST_F(CheckRun, AsksTheSchedulerOnceForTheJobsOfAllBackups) {
   EXPECT_EQ(RequestsLogged(log, "Get-Job-Attributes"), 0u);
   EXPECT_THAT(result.output, HasSubstr("\nWARNING other backups: 295 more backups, of jobs 5006 to 5300: 295 of jobs "
                                        "the scheduler does not know, 0 of ended jobs, 0 of jobs still to print; "));
-  EXPECT_EQ(LinesOf(result.output).size(), 15u) << result.output;
+  // The healthy lines, five of backups and one of the others.
+  EXPECT_EQ(LinesOf(result.output).size(), Expected().size() + 6) << result.output;
 }
 
 // The readlink(2) calls of the check's processes on the open files of processes: on a path
