@@ -85,7 +85,6 @@ struct CallCase : ZrkTest::Row {
 };
 
 std::vector<CallCase> SixCalls() {
-  const std::string post = " POST ";
   return {
       {"BillingExists", [] { return Text(IPC::BillingExists("42")); }, "GET", "/api/v1/BillingExists",
        "/api/v1/BillingExists?jobId=42", "", "", Debug(" GET /api/v1/BillingExists?jobId=42")},

@@ -195,7 +195,10 @@ void UnacceptingService::FillQueue(const sockaddr_storage& address, socklen_t le
   for (int i = 0; i < 3; ++i) {
     const int fd = socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // Non-blocking: the attempts that do not fit the queue stay in progress, which is the point.
-    static_cast<void>(connect(fd, reinterpret_cast<const sockaddr*>(&address), length));
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 && errno != EINPROGRESS &&
+        errno != EAGAIN) {
+      throw std::runtime_error(std::string("cannot fill the queue of connections: ") + std::strerror(errno));
+    }
     queued_.push_back(fd);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
