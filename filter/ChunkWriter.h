@@ -1,7 +1,8 @@
 #pragma once
 
-#include "filter/MultiPartBuffer.h"
 #include "posix/WriteAll.h"
+
+#include "filter/MultiPartBuffer.h"
 
 namespace AgentUnix {
 

@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/Descriptor.h"
+
 #include "common/Log.h"
 #include "filter/ChunkWriter.h"
 #include "filter/Path.h"
-#include "posix/Descriptor.h"
 
 namespace AgentUnix::PdfParser {
 namespace {

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "filter/FilterConstants.h"
 #include "posix/Descriptor.h"
+
+#include "filter/FilterConstants.h"
 
 namespace AgentUnix {
 namespace {

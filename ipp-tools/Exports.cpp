@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "posix/Descriptor.h"
+
 #include "common/Signals.h"
 #include "ipp-tools/IppToolsConstants.h"
-#include "posix/Descriptor.h"
 #include "scheduler/LibCups.h"
 #include "scheduler/SchedulerConstants.h"
 

@@ -17,6 +17,7 @@
 #include "posix/Processes.h"
 #include "posix/ReadFile.h"
 #include "posix/SocketAddress.h"
+
 #include "scheduler/ConnectAttempt.h"
 #include "scheduler/SchedulerConstants.h"
 
@@ -35,11 +36,14 @@ struct Address {
   Posix::SocketAddress address;
 };
 
-Address SocketPlace() { return {Constants::cupsDomainSocketPath, Posix::LocalSocketAddress(Constants::cupsDomainSocketPath)}; }
+Address SocketPlace() {
+  return {Constants::cupsDomainSocketPath, Posix::LocalSocketAddress(Constants::cupsDomainSocketPath)};
+}
 
 // The host is one of the scheduler's fixed loopback addresses, written as one of the family.
 Address PortPlace(int family, const char* host, int port) {
-  std::string name = (family == AF_INET6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(port);
+  std::string name =
+      (family == AF_INET6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(port);
   return {std::move(name), Posix::IpAddress(family, host, port).value()};
 }
 

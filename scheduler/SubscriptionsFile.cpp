@@ -13,6 +13,7 @@
 #include "posix/Descriptor.h"
 #include "posix/ReadFile.h"
 #include "posix/WriteAll.h"
+
 #include "scheduler/Directives.h"
 
 namespace AgentUnix::SubscriptionsFile {
@@ -47,8 +48,10 @@ std::string Cause(const std::string& what, const std::string& path, int error = 
 
 std::string ReadWhole(const std::string& path) {
   Posix::FileText file = Posix::ReadFile(path);
-  if (file.failure == Posix::FileText::Failure::CannotOpen) throw std::runtime_error(Cause("cannot open", path, file.error));
-  if (file.failure == Posix::FileText::Failure::CannotRead) throw std::runtime_error(Cause("cannot read", path, file.error));
+  if (file.failure == Posix::FileText::Failure::CannotOpen)
+    throw std::runtime_error(Cause("cannot open", path, file.error));
+  if (file.failure == Posix::FileText::Failure::CannotRead)
+    throw std::runtime_error(Cause("cannot read", path, file.error));
   return std::move(file.text);
 }
 
