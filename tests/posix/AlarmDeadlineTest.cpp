@@ -14,8 +14,11 @@ struct TestEnding {
   static constexpr int status = 7;
 };
 
-[[noreturn]] void WaitForEver() {
-  for (;;) pause();
+// Waits well past the deadline, then ends as if none had been set, so a deadline that does not
+// fire fails the case rather than hold it.
+[[noreturn]] void WaitPastTheDeadline() {
+  for (int second = 0; second < 4; ++second) sleep(1);
+  _exit(0);
 }
 
 void BlockAlarms() {
@@ -29,7 +32,7 @@ TEST(AlarmDeadlineDeathTest, EndsTheWaitWithItsLineAndStatus) {
   EXPECT_EXIT(
       {
         AlarmDeadline::Start<TestEnding>(1);
-        WaitForEver();
+        WaitPastTheDeadline();
       },
       testing::ExitedWithCode(TestEnding::status), "^zrk-posix-test: out of time\n$");
 }
@@ -39,7 +42,7 @@ TEST(AlarmDeadlineDeathTest, HoldsWhenStartedWithAlarmsBlocked) {
       {
         BlockAlarms();
         AlarmDeadline::Start<TestEnding>(1);
-        WaitForEver();
+        WaitPastTheDeadline();
       },
       testing::ExitedWithCode(TestEnding::status), "out of time");
 }
