@@ -1,25 +1,33 @@
 #include "check/ConnectProbe.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <sys/socket.h>
 
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include "posix/ConnectOutcome.h"
+#include "posix/SocketAddress.h"
 
 #include "scheduler/ConnectAttempt.h"
 
 namespace AgentUnix::ConnectProbe {
 
 Result ToIpv4(const std::string& host, int port, int milliseconds) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return {Outcome::Failed, "no IPv4 address: " + host};
-  const int error = ConnectAttempt::ErrorOf(reinterpret_cast<const sockaddr*>(&address), sizeof address, milliseconds);
-  if (error == 0) return {Outcome::Connected, {}};
-  if (error == ECONNREFUSED) return {Outcome::Refused, {}};
-  if (error == ETIMEDOUT) return {Outcome::Silent, {}};
+  const std::optional<Posix::SocketAddress> address = Posix::IpAddress(AF_INET, host, port);
+  if (!address) return {Outcome::Failed, "no IPv4 address: " + host};
+  const int error = ConnectAttempt::ErrorOf(address->Get(), address->length, milliseconds);
+  switch (Posix::ConnectOutcomeOf(error)) {
+    case Posix::ConnectOutcome::Connected:
+      return {Outcome::Connected, {}};
+    case Posix::ConnectOutcome::Refused:
+      return {Outcome::Refused, {}};
+    case Posix::ConnectOutcome::TimedOut:
+      return {Outcome::Silent, {}};
+    case Posix::ConnectOutcome::NoSocket:
+    case Posix::ConnectOutcome::NoRoute:
+    case Posix::ConnectOutcome::Other:
+      break;
+  }
   return {Outcome::Failed, std::strerror(error)};
 }
 

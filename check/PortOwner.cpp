@@ -10,6 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "posix/LinkTarget.h"
+#include "posix/Processes.h"
+
 #include "check/LineText.h"
 
 namespace AgentUnix::PortOwner {
@@ -26,12 +29,6 @@ constexpr const char* listenState = "0A";
 // How many open files are looked at between two looks at the clock.
 constexpr int filesBetweenLooks = 4096;
 
-std::string LinkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t length = readlink(path.c_str(), target, sizeof target);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
-}
-
 std::string LinkTargetIn(int folder, const char* name) {
   char target[PATH_MAX];
   const ssize_t length = readlinkat(folder, name, target, sizeof target);
@@ -41,7 +38,7 @@ std::string LinkTargetIn(int folder, const char* name) {
 // The size of the process's table of open files, from the "FDSize:" line of /proc/PID/status: a
 // cheap look at how many it may hold.
 unsigned long TableSize(const std::string& pid) {
-  std::ifstream status("/proc/" + pid + "/status");
+  std::ifstream status(Posix::ProcessFolder(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("FDSize:", 0) != 0) continue;
     std::istringstream size(line.substr(7));
@@ -63,16 +60,11 @@ struct Process {
 // the thousand come last.
 std::vector<std::string> InSearchOrder(const std::set<uid_t>& users) {
   std::vector<Process> processes;
-  DIR* entries = opendir("/proc");
-  if (entries == nullptr) return {};
-  while (const dirent* entry = readdir(entries)) {
-    const std::string pid = entry->d_name;
-    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+  for (const std::string& pid : Posix::ProcessIds()) {
     struct stat status = {};
-    const bool ofUser = stat(("/proc/" + pid).c_str(), &status) == 0 && users.count(status.st_uid) > 0;
+    const bool ofUser = stat(Posix::ProcessFolder(pid).c_str(), &status) == 0 && users.count(status.st_uid) > 0;
     processes.push_back({pid, ofUser, TableSize(pid)});
   }
-  closedir(entries);
   std::stable_sort(processes.begin(), processes.end(), [](const Process& a, const Process& b) {
     return a.ofUser != b.ofUser ? a.ofUser : a.tableSize < b.tableSize;
   });
@@ -85,7 +77,7 @@ enum class Held { Yes, No, TimeOut };
 
 Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Clock::time_point deadline,
                 int& sinceLook) {
-  const std::string folder = "/proc/" + pid + "/fd";
+  const std::string folder = Posix::ProcessFolder(pid) + "/fd";
   DIR* entries = opendir(folder.c_str());
   if (entries == nullptr) return Held::No;
   Held held = Held::No;
@@ -110,7 +102,7 @@ Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Cl
 
 // The effective user, from the "Uid:" line of /proc/PID/status: real, effective, saved, file system.
 std::string EffectiveUser(const std::string& pid) {
-  std::ifstream status("/proc/" + pid + "/status");
+  std::ifstream status(Posix::ProcessFolder(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("Uid:", 0) != 0) continue;
     std::istringstream ids(line.substr(4));
@@ -173,7 +165,7 @@ Search HolderOf(const std::vector<Listener>& listeners, Clock::time_point deadli
     const Held held = HoldsOneOf(pid, targets, deadline, sinceLook);
     if (held == Held::TimeOut) return {std::nullopt, false};
     if (held == Held::Yes)
-      return {Holder{std::stoi(pid), EffectiveUser(pid), LinkTarget("/proc/" + pid + "/exe")}, true};
+      return {Holder{std::stoi(pid), EffectiveUser(pid), Posix::LinkTarget(Posix::ProcessFolder(pid) + "/exe")}, true};
   }
   return {};
 }

@@ -1,15 +1,8 @@
 #include "check/QueueLine.h"
 
+#include "posix/Join.h"
+
 namespace AgentUnix::QueueLine {
-namespace {
-
-std::string Joined(const std::vector<std::string>& texts, const char* separator) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
-  return joined;
-}
-
-}  // namespace
 
 void Line::Add(std::string part) { found_.push_back(std::move(part)); }
 
@@ -20,7 +13,7 @@ void Line::AddFlaw(std::string part, std::string remedy, Check::Status weight) {
 }
 
 Check::Finding Line::Finding(const std::string& name) const {
-  return {name, status_, Joined(found_, ", "), Joined(remedies_, "; ")};
+  return {name, status_, Posix::Joined(found_, ", "), Posix::Joined(remedies_, "; ")};
 }
 
 }  // namespace AgentUnix::QueueLine

@@ -14,6 +14,8 @@
 #include <iostream>
 #include <thread>
 
+#include "posix/WriteAll.h"
+
 #include "check/TaskRecords.h"
 
 namespace AgentUnix::SideBySide {
@@ -26,12 +28,8 @@ using TaskRecords::Kind;
 constexpr auto reapingTime = std::chrono::milliseconds(200);
 
 void WriteAll(int fd, const std::string& bytes) {
-  for (std::size_t written = 0; written < bytes.size();) {
-    const ssize_t count = write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;  // the parent is gone: nobody reads
-    written += static_cast<std::size_t>(count);
-  }
+  // A failure means the parent is gone: nobody reads.
+  [[maybe_unused]] const int failed = Posix::WriteAll(fd, bytes.data(), bytes.size());
 }
 
 // The Progress of a check in its own process: every word goes to the parent at once.

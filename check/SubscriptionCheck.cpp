@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/Join.h"
+
 #include "check/LineText.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
@@ -39,12 +41,6 @@ bool Covers(const Subscription& subscription, const std::string& event) {
   return false;
 }
 
-std::string Joined(const std::vector<std::string>& texts, const char* separator = ", ") {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
-  return joined;
-}
-
 std::vector<std::string> QuotedEach(const std::vector<std::string>& texts) {
   std::vector<std::string> quoted;
   for (const std::string& text : texts) quoted.push_back(Quoted(text));
@@ -54,7 +50,7 @@ std::vector<std::string> QuotedEach(const std::vector<std::string>& texts) {
 std::string Ids(const std::vector<Subscription>& subscriptions) {
   std::vector<std::string> ids;
   for (const Subscription& subscription : subscriptions) ids.push_back(std::to_string(subscription.id));
-  return Joined(ids);
+  return Posix::Joined(ids, ", ");
 }
 
 std::vector<std::string> Missing(const Subscription& subscription) {
@@ -72,7 +68,8 @@ std::string Described(const Subscription& subscription) {
 }
 
 std::string Events(const Subscription& subscription) {
-  return subscription.events.empty() ? "no events" : "the events " + Joined(QuotedEach(subscription.events));
+  return subscription.events.empty() ? "no events"
+                                     : "the events " + Posix::Joined(QuotedEach(subscription.events), ", ");
 }
 
 Check::Finding OfOne(const Subscription& subscription) {
@@ -85,7 +82,7 @@ Check::Finding OfOne(const Subscription& subscription) {
   }
   std::vector<std::string> flaws;
   if (!missing.empty()) {
-    flaws.push_back("it is for " + Events(subscription) + ", not " + Joined(missing, " or "));
+    flaws.push_back("it is for " + Events(subscription) + ", not " + Posix::Joined(missing, " or "));
   }
   if (subscription.leaseDuration != 0) {
     flaws.push_back("its lease ends after " + std::to_string(subscription.leaseDuration) +
@@ -97,7 +94,7 @@ Check::Finding OfOne(const Subscription& subscription) {
   }
   const std::string reaching = missing.empty() ? "printer changes stop reaching the service when it ends"
                                                : "changes of those kinds do not reach the service";
-  return Check::Warning(name, which + ", but " + Joined(flaws, " and ") + ", so " + reaching,
+  return Check::Warning(name, which + ", but " + Posix::Joined(flaws, " and ") + ", so " + reaching,
                         Remedies::RegisterAfresh());
 }
 

@@ -20,15 +20,6 @@ inline void IgnoreBrokenPipes() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-// A deadline kept with alarm(2) must hold whatever the program was started with: a parent that
-// blocks SIGALRM passes the block on through exec, and the alarm would then never end the wait.
-inline void UnblockAlarms() {
-  sigset_t alarms;
-  sigemptyset(&alarms);
-  sigaddset(&alarms, SIGALRM);
-  sigprocmask(SIG_UNBLOCK, &alarms, nullptr);
-}
-
 // Sleeps the whole span even when signals that do not end the process interrupt it.
 inline void SleepFully(std::chrono::nanoseconds span) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(span);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/Descriptor.h"
+
 #include "common/Log.h"
 #include "filter/ChunkWriter.h"
 #include "filter/Path.h"
@@ -58,9 +60,9 @@ int CreateBackup(const std::string& path, Failure& failure) {
 
 // Writes all chunks and closes the file; 0, or the errno of the first failure when any byte did
 // not reach it.
-int WriteAndClose(int fd, MultiPartBuffer const* buffer) {
-  const int written = WriteChunks(fd, *buffer);
-  const int closed = close(fd) == 0 ? 0 : errno;
+int WriteAndClose(Posix::Descriptor& fd, MultiPartBuffer const* buffer) {
+  const int written = WriteChunks(fd.Get(), *buffer);
+  const int closed = fd.Close();
   return written != 0 ? written : closed;
 }
 
@@ -74,17 +76,17 @@ Backup MakeBackup(const std::string& jobId, MultiPartBuffer const* buffer) {
   try {
     const std::string path = Path::GetTempPdfPath(jobId);
     Failure failure;
-    const int fd = CreateBackup(path, failure);
-    if (fd < 0) {
+    Posix::Descriptor fd(CreateBackup(path, failure));
+    if (!fd.IsOpen()) {
       // The same line for every way the file cannot be had; failure tells which it was.
       Log::Error(" Failed to open file {0}", path);
       return {{}, fmt::format("{} cannot be created: {}", path, failure.cause)};
     }
     // The umask may have taken bits off at creation; a mode that cannot be made certain
     // leaves no backup at all.
-    if (fchmod(fd, backupMode) != 0) {
+    if (fchmod(fd.Get(), backupMode) != 0) {
       const std::string reason = std::strerror(errno);
-      close(fd);
+      fd.Close();
       unlink(path.c_str());
       Log::Error(" Failed to set the mode of file {0}: {1}", path, reason);
       return {{}, fmt::format("the mode of {} cannot be set to {:04o}: {}", path, backupMode, reason)};

@@ -9,25 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "posix/Descriptor.h"
+
 #include "filter/FilterConstants.h"
 
 namespace AgentUnix {
 namespace {
-
-// Closes the input file however reading ends.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads exactly the chunk's length from the file. A file that ends sooner (it shrank after its
 // length was taken) or fails in the middle is a job that lost bytes, never one to print.
@@ -74,8 +61,8 @@ std::unique_ptr<MultiPartBuffer> ReadStdIn() {
 std::unique_ptr<MultiPartBuffer> ReadInputFile(const std::string& path) {
   // Opened without waiting, so a named pipe put in the file's place cannot hold the filter;
   // what was opened is then judged by the descriptor, not by the name.
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
+  const Posix::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) {
     const std::string reason = std::strerror(errno);
     throw InputFileError(InputFileError::Kind::CannotOpen, fmt::format("Cannot open {}: {}", path, reason),
                          fmt::format("its input file {} cannot be opened: {}", path, reason));

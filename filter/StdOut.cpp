@@ -37,7 +37,7 @@ ssize_t HandOverPages(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 int WriteJobData(const MultiPartBuffer& buffer) {
-  return WriteChunks(STDOUT_FILENO, buffer, IsPipe(STDOUT_FILENO) ? HandOverPages : PlainWrite);
+  return WriteChunks(STDOUT_FILENO, buffer, IsPipe(STDOUT_FILENO) ? HandOverPages : Posix::PlainWrite);
 }
 
 }  // namespace AgentUnix

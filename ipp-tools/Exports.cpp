@@ -12,9 +12,10 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "posix/Descriptor.h"
 
 #include "common/Signals.h"
 #include "ipp-tools/IppToolsConstants.h"
@@ -23,11 +24,6 @@
 
 namespace AgentUnix {
 namespace {
-
-// Closes the subscriptions file however the search ends.
-struct FileCloser {
-  void operator()(const int* fd) const { close(*fd); }
-};
 
 // Whether the text occurs in what the descriptor reads, searched block by block: the last
 // bytes of each block are kept before the next, so a text across two blocks is still found,
@@ -53,16 +49,15 @@ bool FileHolds(int fd, const std::string& text) {
 // a named pipe or a device at its path can neither hold nor flood the caller. A file that
 // cannot be opened or read counts as not naming it.
 bool SubscriptionsFileNamesNotifier() {
-  int fd = open(Constants::cupsSubscriptionsPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  const Posix::Descriptor fd(open(Constants::cupsSubscriptionsPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.IsOpen()) {
     return false;
   }
-  const std::unique_ptr<int, FileCloser> closer(&fd);
   struct stat info = {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     return false;
   }
-  return FileHolds(fd, Constants::zrkNotifierUrl);
+  return FileHolds(fd.Get(), Constants::zrkNotifierUrl);
 }
 
 // Asks the scheduler for a server subscription that delivers all events to zrk-notifier and

@@ -1,22 +1,22 @@
 #include "scheduler/LocalScheduler.h"
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <dirent.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "posix/ConnectOutcome.h"
+#include "posix/Join.h"
+#include "posix/LinkTarget.h"
+#include "posix/Processes.h"
+#include "posix/ReadFile.h"
+#include "posix/SocketAddress.h"
 
 #include "scheduler/ConnectAttempt.h"
 #include "scheduler/SchedulerConstants.h"
@@ -33,46 +33,34 @@ enum class Attempt {
 
 struct Address {
   std::string name;  // as the lines name it: "/run/cups/cups.sock", "127.0.0.1:631"
-  sockaddr_storage address{};
-  socklen_t length = 0;
+  Posix::SocketAddress address;
 };
 
 Address SocketPlace() {
-  Address place{Constants::cupsDomainSocketPath, {}, sizeof(sockaddr_un)};
-  auto& address = reinterpret_cast<sockaddr_un&>(place.address);
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, Constants::cupsDomainSocketPath, sizeof address.sun_path - 1);
-  return place;
+  return {Constants::cupsDomainSocketPath, Posix::LocalSocketAddress(Constants::cupsDomainSocketPath)};
 }
 
+// The host is one of the scheduler's fixed loopback addresses, written as one of the family.
 Address PortPlace(int family, const char* host, int port) {
-  Address place;
-  place.name = (family == AF_INET6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(port);
-  if (family == AF_INET) {
-    auto& address = reinterpret_cast<sockaddr_in&>(place.address);
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET, host, &address.sin_addr);
-    place.length = sizeof(sockaddr_in);
-  } else {
-    auto& address = reinterpret_cast<sockaddr_in6&>(place.address);
-    address.sin6_family = AF_INET6;
-    address.sin6_port = htons(static_cast<std::uint16_t>(port));
-    inet_pton(AF_INET6, host, &address.sin6_addr);
-    place.length = sizeof(sockaddr_in6);
-  }
-  return place;
+  std::string name =
+      (family == AF_INET6 ? "[" + std::string(host) + "]" : std::string(host)) + ":" + std::to_string(port);
+  return {std::move(name), Posix::IpAddress(family, host, port).value()};
 }
 
 // What the place did with an attempt to connect.
 Attempt TryConnect(const Address& place, int milliseconds) {
-  const int error =
-      ConnectAttempt::ErrorOf(reinterpret_cast<const sockaddr*>(&place.address), place.length, milliseconds);
-  if (error == 0) return Attempt::Connected;
-  // No such socket, or one nobody listens on; also no local address of that kind at all.
-  if (error == ECONNREFUSED || error == ENOENT || error == EADDRNOTAVAIL || error == EAFNOSUPPORT ||
-      error == ENETUNREACH || error == EHOSTUNREACH) {
-    return Attempt::Refused;
+  const int error = ConnectAttempt::ErrorOf(place.address.Get(), place.address.length, milliseconds);
+  switch (Posix::ConnectOutcomeOf(error)) {
+    case Posix::ConnectOutcome::Connected:
+      return Attempt::Connected;
+    // No such socket, or one nobody listens on; also no local address of that kind at all.
+    case Posix::ConnectOutcome::Refused:
+    case Posix::ConnectOutcome::NoSocket:
+    case Posix::ConnectOutcome::NoRoute:
+      return Attempt::Refused;
+    case Posix::ConnectOutcome::TimedOut:
+    case Posix::ConnectOutcome::Other:
+      break;
   }
   return Attempt::Silent;  // EAGAIN: a socket whose queue is full; ETIMEDOUT; anything else
 }
@@ -84,33 +72,16 @@ std::string ReadLine(const std::string& path) {
   return line;
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string LinkTarget(const std::string& path) {
-  char target[PATH_MAX];
-  const ssize_t length = readlink(path.c_str(), target, sizeof target);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
-}
-
 // The process ids of every process of the scheduler's own.
 std::vector<std::string> SchedulerProcesses() {
   std::vector<std::string> found;
-  DIR* processes = opendir("/proc");
-  if (processes == nullptr) return found;
-  while (const dirent* entry = readdir(processes)) {
-    const std::string pid = entry->d_name;
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string folder = "/proc/" + pid;
-    if (IsSchedulerProcess(ReadWhole(folder + "/status"), LinkTarget(folder + "/exe"), ReadLine(folder + "/comm"))) {
+  for (const std::string& pid : Posix::ProcessIds()) {
+    const std::string folder = Posix::ProcessFolder(pid);
+    if (IsSchedulerProcess(Posix::ReadFile(folder + "/status").text, Posix::LinkTarget(folder + "/exe"),
+                           ReadLine(folder + "/comm"))) {
       found.push_back(pid);
     }
   }
-  closedir(processes);
   return found;
 }
 
@@ -137,12 +108,6 @@ std::string ProgramName(std::string executable) {
   return executable.substr(executable.rfind('/') + 1);
 }
 
-std::string Joined(const std::vector<std::string>& texts, const char* separator) {
-  std::string joined;
-  for (const std::string& text : texts) joined += (joined.empty() ? "" : separator) + text;
-  return joined;
-}
-
 }  // namespace
 
 ConnectResult Connect(int connectMilliseconds, double answerSeconds) {
@@ -152,7 +117,7 @@ ConnectResult Connect(int connectMilliseconds, double answerSeconds) {
   for (const Address& place : places) {
     const Attempt attempt = TryConnect(place, connectMilliseconds);
     if (attempt == Attempt::Connected) {
-      const bool bySocket = place.address.ss_family == AF_UNIX;
+      const bool bySocket = place.address.Family() == AF_UNIX;
       Place reached{place.name, bySocket ? Constants::cupsDomainSocketPath : "localhost", bySocket ? 0 : port};
       LibCups::Connection connection = ConnectAt(reached, connectMilliseconds, answerSeconds);
       if (connection) return {ConnectResult::State::Answering, std::move(connection), reached, {}};
@@ -165,10 +130,10 @@ ConnectResult Connect(int connectMilliseconds, double answerSeconds) {
   }
   std::string seen;
   if (!silent.empty()) {
-    seen = Joined(silent, " and ") + " took no connection";
+    seen = Posix::Joined(silent, " and ") + " took no connection";
   }
   if (!processes.empty()) {
-    seen += (seen.empty() ? "" : "; ") + std::string("cupsd runs as process ") + Joined(processes, ", ");
+    seen += (seen.empty() ? "" : "; ") + std::string("cupsd runs as process ") + Posix::Joined(processes, ", ");
   }
   return {ConnectResult::State::NotAnswering, nullptr, {}, seen};
 }

@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include "posix/Descriptor.h"
+#include "posix/ReadFile.h"
+#include "posix/WriteAll.h"
 
 #include "scheduler/Directives.h"
 
@@ -40,17 +42,17 @@ struct Block {
   bool startsNotifier = false;
 };
 
-std::string Cause(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
+std::string Cause(const std::string& what, const std::string& path, int error = errno) {
+  return what + " " + path + ": " + std::strerror(error);
 }
 
 std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) throw std::runtime_error(Cause("cannot open", path));
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) throw std::runtime_error(Cause("cannot read", path));
-  return content.str();
+  Posix::FileText file = Posix::ReadFile(path);
+  if (file.failure == Posix::FileText::Failure::CannotOpen)
+    throw std::runtime_error(Cause("cannot open", path, file.error));
+  if (file.failure == Posix::FileText::Failure::CannotRead)
+    throw std::runtime_error(Cause("cannot read", path, file.error));
+  return std::move(file.text);
 }
 
 // The file's text, or nothing when there is no such file.
@@ -66,12 +68,8 @@ bool ReadIfPresent(const std::string& path, std::string& content) {
 }
 
 void WriteAll(int descriptor, const std::string& content, const std::string& path) {
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t count = write(descriptor, content.data() + written, content.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) throw std::runtime_error(Cause("cannot write", path));
-    written += static_cast<std::size_t>(count);
+  if (const int error = Posix::WriteAll(descriptor, content.data(), content.size())) {
+    throw std::runtime_error(Cause("cannot write", path, error));
   }
 }
 
@@ -82,21 +80,21 @@ void Replace(const std::string& path, const std::string& content) {
   if (stat(path.c_str(), &status) != 0) throw std::runtime_error(Cause("cannot examine", path));
   const std::string fresh = path + ".zrk-new";
   unlink(fresh.c_str());
-  const int descriptor = open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (descriptor < 0) throw std::runtime_error(Cause("cannot create", fresh));
+  Posix::Descriptor descriptor(open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!descriptor.IsOpen()) throw std::runtime_error(Cause("cannot create", fresh));
   try {
-    if (fchown(descriptor, status.st_uid, status.st_gid) != 0)
+    if (fchown(descriptor.Get(), status.st_uid, status.st_gid) != 0)
       throw std::runtime_error(Cause("cannot set the owner of", fresh));
-    if (fchmod(descriptor, status.st_mode & 07777) != 0)
+    if (fchmod(descriptor.Get(), status.st_mode & 07777) != 0)
       throw std::runtime_error(Cause("cannot set the mode of", fresh));
-    WriteAll(descriptor, content, fresh);
-    if (fsync(descriptor) != 0) throw std::runtime_error(Cause("cannot write", fresh));
+    WriteAll(descriptor.Get(), content, fresh);
+    if (fsync(descriptor.Get()) != 0) throw std::runtime_error(Cause("cannot write", fresh));
   } catch (...) {
-    close(descriptor);
+    descriptor.Close();
     unlink(fresh.c_str());
     throw;
   }
-  close(descriptor);
+  descriptor.Close();
   if (rename(fresh.c_str(), path.c_str()) != 0) {
     const std::string cause = Cause("cannot replace", path);
     unlink(fresh.c_str());

@@ -2,6 +2,9 @@
 
 #include <ostream>
 
+#include "posix/ConnectOutcome.h"
+#include "posix/ReadFile.h"
+
 #include "common/AnswerFault.h"
 #include "common/AnswerReader.h"
 #include "common/IPC.h"
@@ -129,3 +132,39 @@ inline const char* ValueName(InputFileError::Kind kind) {
 inline void PrintTo(InputFileError::Kind kind, std::ostream* out) { PrintNamed(ValueName(kind), kind, out); }
 
 }  // namespace AgentUnix
+
+namespace AgentUnix::Posix {
+
+inline const char* ValueName(ConnectOutcome outcome) {
+  switch (outcome) {
+    case ConnectOutcome::Connected:
+      return "ConnectOutcome::Connected";
+    case ConnectOutcome::Refused:
+      return "ConnectOutcome::Refused";
+    case ConnectOutcome::NoSocket:
+      return "ConnectOutcome::NoSocket";
+    case ConnectOutcome::NoRoute:
+      return "ConnectOutcome::NoRoute";
+    case ConnectOutcome::TimedOut:
+      return "ConnectOutcome::TimedOut";
+    case ConnectOutcome::Other:
+      return "ConnectOutcome::Other";
+  }
+  return nullptr;
+}
+inline void PrintTo(ConnectOutcome outcome, std::ostream* out) { PrintNamed(ValueName(outcome), outcome, out); }
+
+inline const char* ValueName(FileText::Failure failure) {
+  switch (failure) {
+    case FileText::Failure::None:
+      return "Failure::None";
+    case FileText::Failure::CannotOpen:
+      return "Failure::CannotOpen";
+    case FileText::Failure::CannotRead:
+      return "Failure::CannotRead";
+  }
+  return nullptr;
+}
+inline void PrintTo(FileText::Failure failure, std::ostream* out) { PrintNamed(ValueName(failure), failure, out); }
+
+}  // namespace AgentUnix::Posix

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The processes of this machine, as the kernel lists them in /proc: one folder a process, named
+// by its id. Those not in the caller's pid namespace are not there.
+namespace AgentUnix::Posix {
+
+// The id of every process /proc lists, in the order it lists them; its other entries ("self",
+// "net", ...) are none. Empty when /proc cannot be read.
+std::vector<std::string> ProcessIds();
+
+// The process's folder: "/proc/812".
+std::string ProcessFolder(const std::string& pid);
+
+}  // namespace AgentUnix::Posix
