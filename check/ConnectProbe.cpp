@@ -5,17 +5,16 @@
 #include <cstring>
 #include <optional>
 
+#include "posix/ConnectAttempt.h"
 #include "posix/ConnectOutcome.h"
 #include "posix/SocketAddress.h"
-
-#include "scheduler/ConnectAttempt.h"
 
 namespace AgentUnix::ConnectProbe {
 
 Result ToIpv4(const std::string& host, int port, int milliseconds) {
   const std::optional<Posix::SocketAddress> address = Posix::IpAddress(AF_INET, host, port);
   if (!address) return {Outcome::Failed, "no IPv4 address: " + host};
-  const int error = ConnectAttempt::ErrorOf(address->Get(), address->length, milliseconds);
+  const int error = Posix::ConnectError(address->Get(), address->length, milliseconds);
   switch (Posix::ConnectOutcomeOf(error)) {
     case Posix::ConnectOutcome::Connected:
       return {Outcome::Connected, {}};

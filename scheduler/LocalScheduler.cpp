@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/ConnectAttempt.h"
 #include "posix/ConnectOutcome.h"
 #include "posix/Join.h"
 #include "posix/LinkTarget.h"
@@ -18,7 +19,6 @@
 #include "posix/ReadFile.h"
 #include "posix/SocketAddress.h"
 
-#include "scheduler/ConnectAttempt.h"
 #include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::LocalScheduler {
@@ -49,7 +49,7 @@ Address PortPlace(int family, const char* host, int port) {
 
 // What the place did with an attempt to connect.
 Attempt TryConnect(const Address& place, int milliseconds) {
-  const int error = ConnectAttempt::ErrorOf(place.address.Get(), place.address.length, milliseconds);
+  const int error = Posix::ConnectError(place.address.Get(), place.address.length, milliseconds);
   switch (Posix::ConnectOutcomeOf(error)) {
     case Posix::ConnectOutcome::Connected:
       return Attempt::Connected;

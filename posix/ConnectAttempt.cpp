@@ -1,11 +1,12 @@
-#include "scheduler/ConnectAttempt.h"
+#include "posix/ConnectAttempt.h"
 
 #include <poll.h>
-#include <unistd.h>
 
 #include <cerrno>
 
-namespace AgentUnix::ConnectAttempt {
+#include "posix/Descriptor.h"
+
+namespace AgentUnix::Posix {
 namespace {
 
 // The outcome of an attempt in progress, once it is made or has failed, or the time is out.
@@ -23,13 +24,12 @@ int AwaitConnection(int fd, int milliseconds) {
 
 }  // namespace
 
-int ErrorOf(const sockaddr* address, socklen_t length, int milliseconds) {
-  const int fd = socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return errno;
-  int error = connect(fd, address, length) == 0 ? 0 : errno;
-  if (error == EINPROGRESS) error = AwaitConnection(fd, milliseconds);
-  close(fd);
+int ConnectError(const sockaddr* address, socklen_t length, int milliseconds) {
+  const Descriptor socketFd(socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (socketFd.Get() < 0) return errno;
+  int error = connect(socketFd.Get(), address, length) == 0 ? 0 : errno;
+  if (error == EINPROGRESS) error = AwaitConnection(socketFd.Get(), milliseconds);
   return error;
 }
 
-}  // namespace AgentUnix::ConnectAttempt
+}  // namespace AgentUnix::Posix
