@@ -16,6 +16,7 @@
 
 #include "CupsScheduler.h"
 #include "Files.h"
+#include "IppAnswer.h"
 #include "Process.h"
 #include "RawService.h"
 #include "RowName.h"
@@ -301,6 +302,27 @@ TEST_F(CancelNotifierSubscriptionsTest, SocketThatTakesNoConnectionStopsTheRemov
             "zrk-cancel-notifier-subscriptions: the scheduler runs but does not answer: /run/cups/cups.sock took no "
             "connection\n"
             "zrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove the package again\n");
+  EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
+}
+
+// A scheduler that refuses to list its subscriptions answers, so it runs: its file is not edited
+// under it, and the remedy is to stop it, so that the next removal edits the file instead.
+TEST_F(CancelNotifierSubscriptionsTest, SchedulerThatRefusesStopsTheRemovalWithStopCups) {
+  const std::string content = header + Block(1, "zrk-notifier://");
+  WriteSchedulerFile(content);
+  const ZrkTest::RawService refusing({ZrkTest::RawService::CloseAtOnce(),
+                                      ZrkTest::RawService::Reply(ZrkTest::IppAnswerBytes(IPP_STATUS_ERROR_FORBIDDEN))},
+                                     ZrkTest::UnixSocket{ZrkTest::CupsScheduler::SocketPath()});
+
+  const ZrkTest::ProcessResult result = RunProgram();
+  const ZrkTest::RunTrace trace(result);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.errors, ::testing::StartsWith("zrk-cancel-notifier-subscriptions: the scheduler refused to list "
+                                                   "its subscriptions: "));
+  EXPECT_THAT(result.errors,
+              ::testing::EndsWith("\nzrk-cancel-notifier-subscriptions: stop CUPS (systemctl stop cups.socket "
+                                  "cups.path cups) and remove the package again: its subscriptions file is then "
+                                  "edited instead\n"));
   EXPECT_EQ(ZrkTest::ReadFile(subscriptionsPath), content);
 }
 
