@@ -12,6 +12,7 @@
 
 #include "posix/LinkTarget.h"
 #include "posix/Processes.h"
+#include "posix/ReadFile.h"
 
 #include "check/LineText.h"
 
@@ -100,18 +101,11 @@ Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Cl
   return held;
 }
 
-// The effective user, from the "Uid:" line of /proc/PID/status: real, effective, saved, file system.
+// The effective user, from /proc/PID/status.
 std::string EffectiveUser(const std::string& pid) {
-  std::ifstream status(Posix::ProcessFolder(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Uid:", 0) != 0) continue;
-    std::istringstream ids(line.substr(4));
-    unsigned long real = 0;
-    unsigned long effective = 0;
-    if (!(ids >> real >> effective)) break;
-    return LineText::UserName(static_cast<uid_t>(effective));
-  }
-  return "an unknown user";
+  const std::optional<Posix::ProcessUsers> users =
+      Posix::UsersInStatus(Posix::ReadFile(Posix::ProcessFolder(pid) + "/status").text);
+  return users ? LineText::UserName(users->effective) : "an unknown user";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,5 +16,13 @@ std::vector<std::string> ProcessIds();
 
 // The process's folder: "/proc/812".
 std::string ProcessFolder(const std::string& pid);
+
+// The real and effective users a process runs as, from the "Uid:" line of its status file (real,
+// effective, saved, file system); nothing when the text holds no such line.
+struct ProcessUsers {
+  uid_t real = 0;
+  uid_t effective = 0;
+};
+std::optional<ProcessUsers> UsersInStatus(const std::string& statusText);
 
 }  // namespace AgentUnix::Posix

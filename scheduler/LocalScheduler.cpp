@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,17 +84,10 @@ std::vector<std::string> SchedulerProcesses() {
   return found;
 }
 
-// Its real and effective user, from the "Uid:" line: real, effective, saved, file system.
+// Its real and effective user are root.
 bool RunsAsRoot(const std::string& statusText) {
-  std::istringstream lines(statusText);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Uid:", 0) != 0) continue;
-    std::istringstream ids(line.substr(4));
-    unsigned long real = 1;
-    unsigned long effective = 1;
-    return static_cast<bool>(ids >> real >> effective) && real == 0 && effective == 0;
-  }
-  return false;
+  const std::optional<Posix::ProcessUsers> users = Posix::UsersInStatus(statusText);
+  return users && users->real == 0 && users->effective == 0;
 }
 
 // The file name of the executable; a program replaced on disk since it started is still itself.

@@ -1,4 +1,5 @@
-// The process list names every process /proc shows, and nothing else of /proc.
+// The process list names every process /proc shows, and nothing else of /proc; a process's users
+// are read from its status file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RowName.h"
 #include "posix/Processes.h"
 
 namespace AgentUnix::Posix {
@@ -57,6 +59,34 @@ TEST_F(ProcessesTest, ListsOnlyProcessesEachOnce) {
 }
 
 TEST(ProcessFolder, IsTheProcessFolderOfProc) { EXPECT_EQ(ProcessFolder("812"), "/proc/812"); }
+
+// A user's program that made itself setuid root has real and effective users apart.
+struct StatusCase : ZrkTest::Row {
+  std::string text;
+  bool read;
+  uid_t real;
+  uid_t effective;
+};
+
+class UsersInStatusTable : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(UsersInStatusTable, AreTheRealAndEffectiveOfTheUidLine) {
+  const std::optional<ProcessUsers> users = UsersInStatus(GetParam().text);
+  ASSERT_EQ(users.has_value(), GetParam().read);
+  if (!users) return;
+  EXPECT_EQ(users->real, GetParam().real);
+  EXPECT_EQ(users->effective, GetParam().effective);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UsersInStatusTable,
+    ::testing::Values(StatusCase{"Root", "Name:\tcupsd\nUid:\t0\t0\t0\t0\nGid:\t0\t0\t0\t0\n", true, 0, 0},
+                      StatusCase{"RealAndEffectiveApart", "Uid:\t1000\t0\t0\t0\n", true, 1000, 0},
+                      StatusCase{"EffectiveAlone", "Uid:\t0\t65534\t65534\t65534\n", true, 0, 65534},
+                      StatusCase{"NoUidLine", "Name:\tcupsd\nGid:\t0\t0\t0\t0\n", false, 0, 0},
+                      StatusCase{"UidLineNotANumber", "Uid:\tx\t0\n", false, 0, 0},
+                      StatusCase{"UidWordInsideALine", "Name:\tUid: 0 0\n", false, 0, 0}),
+    ZrkTest::RowName());
 
 }  // namespace
 }  // namespace AgentUnix::Posix
