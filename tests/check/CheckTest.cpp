@@ -443,13 +443,15 @@ INSTANTIATE_TEST_SUITE_P(
         State{"DisabledQueueWithAMessage",
               DisableWithAMessage,
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-               ", open accounting, accepts jobs, disabled, alerts: paused, message: \"the toner\u2019s out\"; as root: cupsenable "
+               ", open accounting, accepts jobs, disabled, alerts: paused, message: \"the toner\u2019s out\"; as root: "
+               "cupsenable "
                "Office"},
               1},
         State{"QueueThatRejectsJobs",
               RejectJobs,
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-               ", open accounting, rejects jobs, enabled, alerts: none, message: \"Rejecting Jobs\"; as root: cupsaccept Office"},
+               ", open accounting, rejects jobs, enabled, alerts: none, message: \"Rejecting Jobs\"; as root: "
+               "cupsaccept Office"},
               1},
         // The weightiest flaw decides the queue's line, whichever comes last.
         State{"DisabledQueueWithAPpdLargerThanAnyDriversPpd",
@@ -462,7 +464,9 @@ INSTANTIATE_TEST_SUITE_P(
                "whether it can be read; as root: cupsenable Office"},
               3},
         State{"QueueWithAPpdOfTheMostTheCheckReads",
-              [](CheckTest&) { Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(Documented::checkPpdSizeLimit, "large.ppd")}); },
+              [](CheckTest&) {
+                Client({"lpadmin", "-p", "Office", "-P", PpdOfSize(Documented::checkPpdSizeLimit, "large.ppd")});
+              },
               {},
               0},
         State{"ZrkQueueWithoutPpdBesideOtherQueues",
@@ -489,7 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"QueuesWhoseNamesAndMessagesHoldWhatALineMayNot",
               NameQueuesAwkwardly,
               {std::string("WARNING queue \"Q|2\": zrk://q, ") + currentDriver +
-                   ", open accounting, accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: cupsenable Q\\|2",
+                   ", open accounting, accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: "
+                   "cupsenable Q\\|2",
                std::string("OK queue \"R\\u009b2J\": zrk://r, ") + currentDriver +
                    ", open accounting, accepts jobs, enabled, alerts: none"},
               1},
@@ -539,10 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
               "warn",
               false,
               {"queue Office"}},
-        State{"ServiceDown",
-              [](CheckTest& test) { test.Server().agent.Stop(); },
-              {serviceDown},
-              1},
+        State{"ServiceDown", [](CheckTest& test) { test.Server().agent.Stop(); }, {serviceDown}, 1},
         State{"ServicePortTakesNoConnection",
               [](CheckTest& test) { test.HoldPortTakingNoConnection(); },
               {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so jobs print unreported; see what "
@@ -551,7 +553,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"QueueAlertedByAJobThatCouldNotReachTheService",
               PrintWithoutService,
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
-                   ", open accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, so a job of it could not reach "
+                   ", open accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, so a job of it "
+                   "could not reach "
                    "the print agent service and printed unreported; start or repair the print agent service; the "
                    "alert goes with the next job of the queue that reaches it",
                serviceDown},
@@ -603,8 +606,7 @@ INSTANTIATE_TEST_SUITE_P(
                 MakeOld(BackupPath("2147483647"), 10 * 60 + 10);
                 WriteFile(BackupPath("2147483648"), "%PDF-1.4\n", 0660);
               },
-              {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
-               Unknown("2147483647", "10 min")},
+              {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("2147483647", "10 min")},
               1},
         State{"BackupOfAHeldJob",
               LeaveBackupOfHeldJob,
@@ -695,8 +697,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"EmptyServerBinLine",
               [](CheckTest& test) {
                 WriteFile("/etc/cups/cups-files.conf", "SystemGroup root\nServerBin\nLogFileGroup root\n");
-                ASSERT_EQ(mount(test.Server().scheduler.ServerBin().c_str(), ZRK_CUPS_SERVERBIN_PATH, nullptr,
-                                MS_BIND, nullptr),
+                ASSERT_EQ(mount(test.Server().scheduler.ServerBin().c_str(), ZRK_CUPS_SERVERBIN_PATH, nullptr, MS_BIND,
+                                nullptr),
                           0);
               },
               {"OK zrk-filter: " ZRK_CUPS_SERVERBIN_PATH "/filter/zrk-filter (a link to {programs}/zrk-filter) "
@@ -719,24 +721,24 @@ INSTANTIATE_TEST_SUITE_P(
               {},
               Places::SocketAndIpv6},
         // A cupsd of root's runs, and none of its places takes a connection.
-        State{"SchedulerRunsWhereNoPlaceOfItsTakesAConnection",
-              [](CheckTest& test) {
-                TakeAwayTheSocket(test);
-                const std::vector<pid_t> cupsd = RunningProcesses("cupsd");
-                ASSERT_EQ(cupsd.size(), 1u);
-                test.Set("cupsd-pid", std::to_string(cupsd[0]));
-              },
-              {std::string("CRITICAL scheduler: the local CUPS scheduler runs but does not answer: cupsd runs as "
-                           "process {cupsd-pid}; ") +
-                   restartCups,
-               std::string("UNKNOWN subscription") + withoutScheduler,
-               std::string("UNKNOWN queues") + withoutScheduler},
-              2,
-              1,
-              "debug",
-              false,
-              {"queue Office"},
-              Places::SocketAlone},
+        State{
+            "SchedulerRunsWhereNoPlaceOfItsTakesAConnection",
+            [](CheckTest& test) {
+              TakeAwayTheSocket(test);
+              const std::vector<pid_t> cupsd = RunningProcesses("cupsd");
+              ASSERT_EQ(cupsd.size(), 1u);
+              test.Set("cupsd-pid", std::to_string(cupsd[0]));
+            },
+            {std::string("CRITICAL scheduler: the local CUPS scheduler runs but does not answer: cupsd runs as "
+                         "process {cupsd-pid}; ") +
+                 restartCups,
+             std::string("UNKNOWN subscription") + withoutScheduler, std::string("UNKNOWN queues") + withoutScheduler},
+            2,
+            1,
+            "debug",
+            false,
+            {"queue Office"},
+            Places::SocketAlone},
         State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
               SchedulerStoppedLines(),
