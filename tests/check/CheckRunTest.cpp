@@ -49,14 +49,13 @@ class CheckRun : public CheckTest {
 std::string Unescaped(const std::string& json) {
   std::string text;
   for (std::size_t at = 0; at < json.size(); ++at) {
-    if (json[at] != '\\' || at + 1 == json.size()) {
-      text += json[at];
-    } else if (json[++at] == 'u' && at + 4 < json.size()) {
-      text += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));
-      at += 4;
-    } else {
-      text += json[at];
+    if (json[at] == '\\' && json.compare(at + 1, 1, "u") == 0 && at + 5 < json.size()) {
+      text += static_cast<char>(std::stoi(json.substr(at + 2, 4), nullptr, 16));
+      at += 5;
+      continue;
     }
+    if (json[at] == '\\' && at + 1 < json.size()) ++at;
+    text += json[at];
   }
   return text;
 }

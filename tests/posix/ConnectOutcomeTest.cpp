@@ -54,10 +54,13 @@ struct LoopbackPort {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    // A port that cannot be had stays 0, which the cases refuse.
+    if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      return;
+    }
     port = ntohs(address.sin_port);
-    if (listening) listen(fd.Get(), 1);
+    if (listening && listen(fd.Get(), 1) != 0) port = 0;
   }
   Descriptor fd;
   int port = 0;
@@ -65,6 +68,7 @@ struct LoopbackPort {
 
 TEST(ConnectOutcomeOfAnAttempt, ALoopbackListenerTakesTheConnection) {
   const LoopbackPort listener(true);
+  ASSERT_NE(listener.port, 0);
   const std::optional<SocketAddress> address = IpAddress(AF_INET, "127.0.0.1", listener.port);
   ASSERT_TRUE(address);
   EXPECT_EQ(AttemptAt(*address), ConnectOutcome::Connected);
@@ -73,6 +77,7 @@ TEST(ConnectOutcomeOfAnAttempt, ALoopbackListenerTakesTheConnection) {
 TEST(ConnectOutcomeOfAnAttempt, APortNobodyListensOnRefuses) {
   // Bound and not listening: nobody else can take the port while the test looks at it.
   const LoopbackPort bound(false);
+  ASSERT_NE(bound.port, 0);
   const std::optional<SocketAddress> address = IpAddress(AF_INET, "127.0.0.1", bound.port);
   ASSERT_TRUE(address);
   EXPECT_EQ(AttemptAt(*address), ConnectOutcome::Refused);

@@ -56,7 +56,8 @@ TEST_F(DescriptorTest, AssignmentClosesWhatItHeldAndTakesTheOther) {
   holder = std::move(giver);
   EXPECT_FALSE(IsOpen(ends_[0])) << "what the owner held before stays open";
   EXPECT_EQ(holder.Get(), other);
-  EXPECT_FALSE(giver.IsOpen());
+  // The owner moved from is what is looked at here.
+  EXPECT_FALSE(giver.IsOpen());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   EXPECT_TRUE(IsOpen(other));
 }
 
