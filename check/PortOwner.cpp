@@ -30,24 +30,14 @@ constexpr const char* listenState = "0A";
 // How many open files are looked at between two looks at the clock.
 constexpr int filesBetweenLooks = 4096;
 
-std::string LinkTargetIn(int folder, const char* name) {
-  char target[PATH_MAX];
-  const ssize_t length = readlinkat(folder, name, target, sizeof target);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
-}
-
 // The size of the process's table of open files, from the "FDSize:" line of /proc/PID/status: a
 // cheap look at how many it may hold.
 unsigned long TableSize(const std::string& pid) {
-  std::ifstream status(Posix::ProcessFolder(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("FDSize:", 0) != 0) continue;
-    std::istringstream size(line.substr(7));
-    unsigned long slots = 0;
-    if (size >> slots) return slots;
-    break;
-  }
-  return 0;
+  const std::optional<std::string> value =
+      Posix::StatusValue(Posix::ReadFile(Posix::ProcessFolder(pid) + "/status").text, "FDSize");
+  std::istringstream size(value.value_or(""));
+  unsigned long slots = 0;
+  return size >> slots ? slots : 0;
 }
 
 struct Process {
@@ -92,7 +82,7 @@ Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Cl
     }
     if (entry->d_name[0] == '.') continue;
     // Relative to the open folder: a whole path would be walked again for each of them.
-    if (targets.count(LinkTargetIn(dirfd(entries), entry->d_name)) > 0) {
+    if (targets.count(Posix::LinkTargetIn(dirfd(entries), entry->d_name)) > 0) {
       held = Held::Yes;
       break;
     }

@@ -23,17 +23,23 @@ std::vector<std::string> ProcessIds() {
 
 std::string ProcessFolder(const std::string& pid) { return std::string(Constants::procFolder) + "/" + pid; }
 
-std::optional<ProcessUsers> UsersInStatus(const std::string& statusText) {
+std::optional<std::string> StatusValue(const std::string& statusText, const std::string& key) {
+  const std::string start = key + ":";
   std::istringstream lines(statusText);
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Uid:", 0) != 0) continue;
-    std::istringstream ids(line.substr(4));
-    unsigned long real = 0;
-    unsigned long effective = 0;
-    if (!(ids >> real >> effective)) return std::nullopt;
-    return ProcessUsers{static_cast<uid_t>(real), static_cast<uid_t>(effective)};
+    if (line.rfind(start, 0) == 0) return line.substr(start.size());
   }
   return std::nullopt;
+}
+
+std::optional<ProcessUsers> UsersInStatus(const std::string& statusText) {
+  const std::optional<std::string> value = StatusValue(statusText, "Uid");
+  if (!value) return std::nullopt;
+  std::istringstream ids(*value);
+  unsigned long real = 0;
+  unsigned long effective = 0;
+  if (!(ids >> real >> effective)) return std::nullopt;
+  return ProcessUsers{static_cast<uid_t>(real), static_cast<uid_t>(effective)};
 }
 
 }  // namespace AgentUnix::Posix

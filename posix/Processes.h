@@ -17,6 +17,10 @@ std::vector<std::string> ProcessIds();
 // The process's folder: "/proc/812".
 std::string ProcessFolder(const std::string& pid);
 
+// What follows the colon of the line of the status file that starts with the key ("FDSize" in
+// "FDSize:\t64"); nothing when no line does.
+std::optional<std::string> StatusValue(const std::string& statusText, const std::string& key);
+
 // The real and effective users a process runs as, from the "Uid:" line of its status file (real,
 // effective, saved, file system); nothing when the text holds no such line.
 struct ProcessUsers {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,11 +63,10 @@ Attempt TryConnect(const Address& place, int milliseconds) {
   return Attempt::Silent;  // EAGAIN: a socket whose queue is full; ETIMEDOUT; anything else
 }
 
-std::string ReadLine(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  std::getline(file, line);
-  return line;
+// The file's first line, without its line feed.
+std::string FirstLine(const std::string& path) {
+  const std::string text = Posix::ReadFile(path).text;
+  return text.substr(0, text.find('\n'));
 }
 
 // The process ids of every process of the scheduler's own.
@@ -77,7 +75,7 @@ std::vector<std::string> SchedulerProcesses() {
   for (const std::string& pid : Posix::ProcessIds()) {
     const std::string folder = Posix::ProcessFolder(pid);
     if (IsSchedulerProcess(Posix::ReadFile(folder + "/status").text, Posix::LinkTarget(folder + "/exe"),
-                           ReadLine(folder + "/comm"))) {
+                           FirstLine(folder + "/comm"))) {
       found.push_back(pid);
     }
   }
