@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/Join.h"
+
 #include "check/CheckConstants.h"
 #include "check/LineText.h"
 #include "check/PpdDriver.h"
@@ -100,9 +102,7 @@ void TellState(const Printer& printer, bool strict, Line& line) {
   for (const std::string& reason : printer.stateReasons) {
     if (reason != "none") alerts.push_back(Quoted(reason));
   }
-  std::string told;
-  for (const std::string& alert : alerts) told += (told.empty() ? "" : ", ") + alert;
-  line.Add("alerts: " + (alerts.empty() ? std::string("none") : told));
+  line.Add("alerts: " + (alerts.empty() ? std::string("none") : Posix::Joined(alerts, ", ")));
   for (const std::string& reason : printer.stateReasons) {
     if (reason != Constants::serviceUnreachableReason) continue;
     line.AddFlaw(

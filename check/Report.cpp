@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "posix/Join.h"
+
 #include "check/CheckConstants.h"
 #include "check/LineText.h"
 
@@ -49,8 +51,7 @@ Group GroupOf(const Check::Findings& findings, Status status) {
 std::string Counted(const Group& group, Status status, std::size_t shown) {
   std::string counted = std::to_string(group.count) + " " + Check::StatusWord(status);
   if (status == Status::Ok || shown == 0) return counted;
-  std::string names;
-  for (std::size_t at = 0; at < shown; ++at) names += (at == 0 ? "" : ", ") + group.names[at];
+  std::string names = Posix::Joined({group.names.begin(), group.names.begin() + static_cast<long>(shown)}, ", ");
   if (shown < group.names.size()) {
     names += ", and " + std::to_string(group.names.size() - shown) + " more";
   }
@@ -59,11 +60,10 @@ std::string Counted(const Group& group, Status status, std::size_t shown) {
 
 std::string Line(const std::string& start, const std::vector<std::pair<Status, Group>>& groups,
                  const std::vector<std::size_t>& shown) {
-  std::string counts;
-  for (std::size_t at = 0; at < groups.size(); ++at) {
-    counts += (counts.empty() ? "" : ", ") + Counted(groups[at].second, groups[at].first, shown[at]);
-  }
-  return start + counts;
+  std::vector<std::string> counts;
+  for (std::size_t at = 0; at < groups.size(); ++at)
+    counts.push_back(Counted(groups[at].second, groups[at].first, shown[at]));
+  return start + Posix::Joined(counts, ", ");
 }
 
 std::string Member(const char* name, const std::string& value) { return JsonQuoted(name) + ":" + value; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/Join.h"
+
 #include "check/CheckConstants.h"
 #include "check/ConnectProbe.h"
 #include "check/LineText.h"
@@ -21,9 +23,9 @@ using LineText::Quoted;
 std::string SocketUsers(const std::vector<PortOwner::Listener>& listeners) {
   std::set<uid_t> users;
   for (const PortOwner::Listener& listener : listeners) users.insert(listener.uid);
-  std::string text;
-  for (const uid_t user : users) text += (text.empty() ? "" : " and ") + Quoted(LineText::UserName(user));
-  return text.empty() ? "" : ", on a socket of user " + text;
+  std::vector<std::string> names;
+  for (const uid_t user : users) names.push_back(Quoted(LineText::UserName(user)));
+  return names.empty() ? "" : ", on a socket of user " + Posix::Joined(names, " and ");
 }
 
 // "held by process 812 (/usr/bin/zrk-agent) of user zrk-agent, which decides every job".

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/Join.h"
+
 #include "check/CupsConfig.h"
 #include "check/LineText.h"
 #include "common/Constants.h"
@@ -43,17 +45,19 @@ std::string WaitingSince(const Job& job) {
   return message.substr(start, message.find(Constants::waitsForServiceMark, start) - start);
 }
 
+std::vector<std::string> Ids(const std::vector<int>& jobs) {
+  std::vector<std::string> ids;
+  for (const int id : jobs) ids.push_back(std::to_string(id));
+  return ids;
+}
+
 std::string RestartCommand(const std::vector<int>& jobs) {
   if (jobs.size() == 1) return "lp -i " + std::to_string(jobs.front()) + " -H restart";
-  std::string ids;
-  for (const int id : jobs) ids += (ids.empty() ? "" : " ") + std::to_string(id);
-  return "for job in " + ids + "; do lp -i $job -H restart; done";
+  return "for job in " + Posix::Joined(Ids(jobs), " ") + "; do lp -i $job -H restart; done";
 }
 
 std::string JobList(const std::vector<int>& jobs) {
-  std::string list = jobs.size() == 1 ? "job " : "jobs ";
-  for (std::size_t at = 0; at < jobs.size(); ++at) list += (at == 0 ? "" : ", ") + std::to_string(jobs[at]);
-  return list;
+  return (jobs.size() == 1 ? "job " : "jobs ") + Posix::Joined(Ids(jobs), ", ");
 }
 
 void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
