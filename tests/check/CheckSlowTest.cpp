@@ -27,8 +27,6 @@ namespace {
 using namespace ZrkTest;
 using ::testing::HasSubstr;
 
-double Seconds(std::chrono::seconds time) { return static_cast<double>(time.count()); }
-
 class CheckDeadline : public CheckTest {
  protected:
   void SetUp() override { MakeServer("debug", 1); }
@@ -54,8 +52,8 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
   EXPECT_THAT(LineNamed(lines, "service"), HasSubstr("OK service: "));
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.errors, "");
-  EXPECT_GE(took, Seconds(Documented::checkTime) - 1.0);
-  EXPECT_LT(took, Seconds(Documented::checkTime));
+  EXPECT_GE(took, Documented::Seconds(Documented::checkTime) - 1.0);
+  EXPECT_LT(took, Documented::Seconds(Documented::checkTime));
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
@@ -76,8 +74,8 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsJson) {
   EXPECT_THAT(result.output, HasSubstr("\n{\"name\":\"queues\",\"status\":\"UNKNOWN\",\"found\":\"" + ranOut +
                                        "queues\",\"what_to_do\":\"" + checkAgain + "\"},\n"));
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_GE(took, Seconds(Documented::checkTime) - 1.0);
-  EXPECT_LT(took, Seconds(Documented::checkTime));
+  EXPECT_GE(took, Documented::Seconds(Documented::checkTime) - 1.0);
+  EXPECT_LT(took, Documented::Seconds(Documented::checkTime));
 }
 
 // MaxJobTime 8 s and the service down: two jobs of a strict queue stop in turn, each after waiting

@@ -49,8 +49,7 @@ double SecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::s
   return std::chrono::duration<double>(to - from).count();
 }
 
-double Seconds(std::chrono::seconds time) { return static_cast<double>(time.count()); }
-
+using Documented::Seconds;
 using Documented::SecondsText;
 using Documented::serviceDeadline;
 using Documented::serviceReadTimeout;

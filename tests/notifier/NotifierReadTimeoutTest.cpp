@@ -26,13 +26,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using Documented::Seconds;
 using Documented::SecondsText;
 using Documented::serviceDeadline;
 using Documented::serviceReadTimeout;
 
 std::string ReportLine(const std::string& path, pid_t pid) { return DebugLine(pid, " POST " + path); }
-
-double Seconds(std::chrono::seconds time) { return static_cast<double>(time.count()); }
 
 // The run, of seconds, took the exchange's deadline, and not much more.
 void ExpectTheDeadlineTaken(double took) {

@@ -54,6 +54,8 @@ inline constexpr seconds removalSchedulerDeadline{60};
 
 // A time as the administrator's lines give it: "30 s".
 inline std::string SecondsText(seconds time) { return std::to_string(time.count()) + " s"; }
+// A time as a test's measured seconds compare with it.
+inline double Seconds(seconds time) { return static_cast<double>(time.count()); }
 
 // The bounds as the administrator's lines name the one an answer broke.
 inline const std::string lineBound = "answer line longer than " + std::to_string(answerLineLimit) + " bytes";
