@@ -76,6 +76,7 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   replace("DirtyCleanInterval 0\n", "DirtyCleanInterval " + std::to_string(settings.dirtyCleanInterval) + "\n");
   for (const std::string& place : settings.alsoListensAt) text = "Listen " + place + "\n" + text;
   if (settings.maxJobTime) text += "MaxJobTime " + std::to_string(*settings.maxJobTime) + "\n";
+  if (settings.preservesJobFiles) replace("PreserveJobFiles No\n", "PreserveJobFiles Yes\n");
   return text;
 }
 

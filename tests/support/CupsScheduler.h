@@ -39,6 +39,9 @@ class CupsScheduler {
     // How long a job may be processing before the scheduler cancels it; none set takes CUPS's
     // default (3 h).
     std::optional<int> maxJobTime = std::nullopt;
+    // Whether a finished job keeps its files, so that its owner may print it again (lp -i N -H
+    // restart); CUPS keeps them for a day by default.
+    bool preservesJobFiles = false;
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();

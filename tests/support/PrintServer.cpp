@@ -48,16 +48,23 @@ PrintServer::~PrintServer() { agent.Stop(); }
 
 void PrintServer::RecordBackup(const ReceivedRequest& request) {
   if (request.path != cupsJobApi) return;
-  const FileSnapshot backup = FileSnapshot::Of(DocumentMember(request.body, "CupsPdfPath"));
+  RunReport report{DocumentMember(request.body, "RunId"), DocumentMember(request.body, "FileType"),
+                   DocumentMember(request.body, "Attempt"),
+                   FileSnapshot::Of(DocumentMember(request.body, "CupsPdfPath"))};
   std::lock_guard<std::mutex> lock(mutex_);
-  backups_[DocumentMember(request.body, "JobId")] = backup;
+  reports_[DocumentMember(request.body, "JobId")].push_back(std::move(report));
 }
 
 std::optional<FileSnapshot> PrintServer::BackupDuringReport(int jobId) const {
+  const std::vector<RunReport> reports = ReportsOf(jobId);
+  if (reports.empty()) return std::nullopt;
+  return reports.back().backup;
+}
+
+std::vector<PrintServer::RunReport> PrintServer::ReportsOf(int jobId) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto backup = backups_.find(std::to_string(jobId));
-  if (backup == backups_.end()) return std::nullopt;
-  return backup->second;
+  const auto reports = reports_.find(std::to_string(jobId));
+  return reports == reports_.end() ? std::vector<RunReport>() : reports->second;
 }
 
 std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }

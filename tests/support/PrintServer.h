@@ -44,6 +44,15 @@ class PrintServer {
   // The backup of the job as the service could read it while deciding, or nothing when the
   // filter did not report the job.
   std::optional<FileSnapshot> BackupDuringReport(int jobId) const;
+  // Every report of the job's runs, in the order they came: the run's id, what it prints and which
+  // attempt it was (empty for an open queue's report), with the backup as the service could read it.
+  struct RunReport {
+    std::string runId;
+    std::string fileType;
+    std::string attempt;
+    FileSnapshot backup;
+  };
+  std::vector<RunReport> ReportsOf(int jobId) const;
 
   AgentStandIn agent;
   CupsScheduler scheduler;
@@ -53,7 +62,7 @@ class PrintServer {
 
   std::string printedFolder_;
   mutable std::mutex mutex_;
-  std::map<std::string, FileSnapshot> backups_;  // by job id
+  std::map<std::string, std::vector<RunReport>> reports_;  // by job id
 };
 
 }  // namespace ZrkTest
