@@ -141,6 +141,7 @@ bool SocketAccepts(const std::string& path) {
 }
 
 std::string FindClient(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
   for (const char* folder : {"/usr/sbin/", "/usr/bin/"}) {
     std::string path = folder + name;
     if (access(path.c_str(), X_OK) == 0) return path;

@@ -77,7 +77,8 @@ class CupsScheduler {
 
   // Runs a CUPS client (lpadmin, lp, lpstat, cancel, ...) against this scheduler, as the user
   // the scheduler runs as, so jobs belong to UserName().
-  // arguments[0] is the client's name; it is looked up in /usr/sbin and /usr/bin.
+  // arguments[0] is the client's name; it is looked up in /usr/sbin and /usr/bin, unless it is a
+  // path (the tests' own clients).
   static ProcessResult Client(const std::vector<std::string>& arguments);
 
   // True when the tests run as root: the namespace then has all the system's users, lp and

@@ -69,6 +69,10 @@ std::vector<PrintServer::RunReport> PrintServer::ReportsOf(int jobId) const {
 
 std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }
 
+void PrintServer::AddKeepingBackend(const std::string& scheme) {
+  scheduler.AddBackendScript(scheme, BackendScript(printedFolder_), 0700);
+}
+
 void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd) {
   const ProcessResult result = CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ppd});
   if (result.exitStatus != 0) throw std::runtime_error("lpadmin failed: " + result.errors);
@@ -82,6 +86,14 @@ int PrintServer::Print(const std::string& queue, const std::string& file, const 
   const int jobId = CupsScheduler::JobIdFromLpOutput(result.output);
   if (jobId < 0) throw std::runtime_error("lp failed: " + result.output + result.errors);
   return jobId;
+}
+
+int PrintServer::SendDocuments(const std::string& queue, const std::vector<std::string>& files) {
+  std::vector<std::string> arguments{ZRK_SEND_DOCUMENTS_PATH, queue};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const ProcessResult result = CupsScheduler::Client(arguments);
+  if (result.exitStatus != 0) throw std::runtime_error("zrk-send-documents failed: " + result.errors);
+  return std::stoi(result.output);
 }
 
 std::optional<std::string> PrintServer::Printed(int jobId) const {

@@ -32,8 +32,12 @@ class PrintServer {
   // Creates an enabled queue that runs zrk-filter in front of the backend, from the shipped PPD or
   // another of the driver's models.
   void AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd = ShippedPpd());
+  // A backend for another scheme (socket, ipp, ...) that keeps what it receives as the zrk one does.
+  void AddKeepingBackend(const std::string& scheme);
   // Submits the file with lp and returns the job id.
   int Print(const std::string& queue, const std::string& file, const std::vector<std::string>& lpOptions = {});
+  // Makes a job with Create-Job and sends the files to it, one Send-Document each; returns its id.
+  int SendDocuments(const std::string& queue, const std::vector<std::string>& files);
   // What the backend received for the job, or nothing when it did not write it.
   std::optional<std::string> Printed(int jobId) const;
   static std::string ShippedPpd();
