@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "common/Log.h"
+#include "common/Signals.h"
 #include "filter/FilterConstants.h"
 #include "filter/JobOutcome.h"
+#include "filter/JobWithdrawal.h"
 #include "filter/OpenRoad.h"
 #include "filter/QueuePolicy.h"
 #include "filter/ServiceWait.h"
@@ -39,6 +41,17 @@ void WaitUntilStandardErrorIsRead() {
   std::exit(1);
 }
 
+// A job that will never print is cancelled where the scheduler lets the filter ask: CUPS then ends
+// the filter by a signal, and the job's status stays the line that told why. Where it does not,
+// the job stops as a failed filter's.
+[[noreturn]] void EndWithdrawn(const JobInvocation& job) {
+  WaitUntilStandardErrorIsRead();
+  if (JobWithdrawal::AskToCancel(job)) {
+    Signals::SleepFully(Constants::holdBackWaitSeconds);
+  }
+  EndAsFailedFilter();
+}
+
 // Follows each outcome of the road's steps, and takes the road's next step while an outcome leads
 // on; returns when the job goes on, and ends the filter when nothing of the job is passed on.
 template <typename Road>
@@ -54,6 +67,8 @@ void Follow(Road& road, const JobInvocation& job, ServiceWait& wait) {
         return;
       case AfterOutcome::EndAsFailedFilter:
         EndAsFailedFilter();
+      case AfterOutcome::Withdraw:
+        EndWithdrawn(job);
     }
   }
 }

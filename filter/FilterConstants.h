@@ -21,6 +21,13 @@ inline constexpr std::size_t cupsTypingWindow = 4096;
 // attempt every few seconds at most, and nothing in between.
 inline constexpr std::time_t strictRetrySeconds = 5;
 
+// A strict queue's job that will never print is cancelled once the backend has taken what the job
+// passed on before, which it waits for this long at most; the scheduler is given this long to take
+// the connection, and to answer.
+inline constexpr std::chrono::seconds withdrawalDrainWait{30};
+inline constexpr int withdrawalConnectMilliseconds = 2000;
+inline constexpr double withdrawalAnswerSeconds = 10.0;
+
 // After a hold-back answer the filter waits this long for CUPS to stop it, then fails the job.
 inline constexpr std::time_t holdBackWaitSeconds = 10;
 // How long the filter, ending after a line that must become the job's status, waits at most for

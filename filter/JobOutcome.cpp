@@ -215,7 +215,8 @@ AfterOutcome FollowOutcome(JobOutcome outcome, const JobInvocation& job, Service
       return AfterOutcome::EndAsFailedFilter;
     case JobOutcome::Action::Stop:
       StopUnprinted(outcome, job, wait);
-      return AfterOutcome::EndAsFailedFilter;
+      return outcome.stopReason == JobOutcome::StopReason::TimeIsUp ? AfterOutcome::EndAsFailedFilter
+                                                                      : AfterOutcome::Withdraw;
   }
   return AfterOutcome::EndAsFailedFilter;
 }

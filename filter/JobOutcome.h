@@ -74,12 +74,15 @@ enum class AfterOutcome {
   NextStep,           // the outcome leads on: the road's next step (after a wait, if it was one)
   PassOn,             // the job goes on: its data is written out
   EndAsFailedFilter,  // nothing is passed on and the filter ends with status 1
+  Withdraw,           // a strict queue's job that will never print: it is cancelled where it can be
 };
 
 // The one place that acts on the outcome and tells the administrator about it, the queue's alert
 // included: removes the backup of a job that goes on, keeps it for the service when the job is
 // held back, waits out the pause before a strict queue's next attempt and the time CUPS has to stop
-// a held-back job. It ends nothing: what comes next, it hands back.
+// a held-back job. It ends nothing: what comes next, it hands back. A strict queue's job that
+// waited as long as it may stays stopped, to be restarted once the service is back; one that
+// cannot print at all is withdrawn.
 AfterOutcome FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wait);
 
 }  // namespace AgentUnix

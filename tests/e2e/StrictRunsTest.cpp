@@ -109,13 +109,13 @@ TEST_F(StrictRunsTest, RestartedJobIsDecidedAgain) {
 }
 
 // Printer-ready PostScript whose second line is a PDF marker is no PDF for the scheduler, nor for
-// a strict queue: it stops unprinted, unreported.
+// a strict queue: it is cancelled unprinted, unreported.
 TEST_F(StrictRunsTest, PostScriptWithAMarkerOnItsSecondLinePrintsNothing) {
   const int job = server.Print("Strict", Document("looks.ps", "%!PS-Adobe-3.0\n%PDF-1.4\nshowpage\n"), {"-o", "raw"});
 
-  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "processing-stopped");
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.ReportsOf(job), IsEmpty());
-  EXPECT_THAT(server.Printed(job).value_or(""), IsEmpty()) << "nothing reaches the printer";
+  EXPECT_FALSE(server.Printed(job).has_value()) << "nothing reaches the printer";
 }
 
 // A queue of the strict model that sends its jobs elsewhere than to zrk:// prints nothing, and
@@ -125,9 +125,9 @@ TEST_F(StrictRunsTest, StrictQueueWithoutTheAgentsUriPrintsNothing) {
   server.AddQueue("StrictSocket", "socket://127.0.0.1:9100", PrintServer::StrictPpd());
   const int job = server.Print("StrictSocket", pdfFile);
 
-  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "processing-stopped");
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.agent.Requests(), IsEmpty());
-  EXPECT_THAT(server.Printed(job).value_or(""), IsEmpty()) << "nothing reaches the printer";
+  EXPECT_FALSE(server.Printed(job).has_value()) << "nothing reaches the printer";
   EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job),
             "Job " + std::to_string(job) +
                 " on StrictSocket stops unprinted: its queue accounts strictly, but its device URI does not send "

@@ -42,6 +42,9 @@ class CupsScheduler {
     // Whether a finished job keeps its files, so that its owner may print it again (lp -i N -H
     // restart); CUPS keeps them for a day by default.
     bool preservesJobFiles = false;
+    // <Limit> blocks of the default policy that come before its <Limit All>, which lets anyone do
+    // anything; the first block that names an operation decides it.
+    std::string policyLimits = {};
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();
@@ -119,6 +122,33 @@ class CupsScheduler {
   bool WaitUntilAccepting(std::chrono::milliseconds timeout) const;
 
   std::string serverBin_;
+  std::unique_ptr<Child> cupsd_;
+};
+
+// A second scheduler in the namespace, a CUPS client of the print server as the clients' machines
+// are: its own folders in the scratch folder, its port 127.0.0.1:8631 and its own socket, and one
+// raw queue that forwards every job to a queue of the print server (ipp://127.0.0.1:631/...),
+// whose job it follows until it ends, as CUPS's ipp backend does.
+class ForwardingClient {
+ public:
+  ForwardingClient(const std::string& queue, const std::string& serverQueue);
+  ~ForwardingClient();
+  ForwardingClient(const ForwardingClient&) = delete;
+  ForwardingClient& operator=(const ForwardingClient&) = delete;
+
+  // A CUPS client against this scheduler, as CupsScheduler::Client.
+  ProcessResult Client(const std::vector<std::string>& arguments) const;
+  // lp -d QUEUE with the arguments; the job's id.
+  int Print(const std::vector<std::string>& lpArguments) const;
+  std::string JobState(int jobId) const;
+  std::string JobPrinterStateMessage(int jobId) const;
+  // Polls the job until it ended (completed, canceled, aborted); the last state seen.
+  std::string WaitForJobToEnd(int jobId, std::chrono::milliseconds timeout) const;
+  std::string SocketPath() const { return root_ + "/cups.sock"; }
+
+ private:
+  std::string root_;
+  std::string queue_;
   std::unique_ptr<Child> cupsd_;
 };
 
