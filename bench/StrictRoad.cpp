@@ -43,15 +43,17 @@ void MeasureRoad(const char* road, const std::string& ppd) {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = Child(spec).Wait(std::chrono::seconds(60));
     milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    if (result.exitStatus != 0 || result.output != job.data) std::printf("  run %ld: the job did not go on whole\n", run);
+    if (result.exitStatus != 0 || result.output != job.data)
+      std::printf("  run %ld: the job did not go on whole\n", run);
   }
   std::sort(milliseconds.begin(), milliseconds.end());
   std::size_t bytes = 0;
   for (const auto& request : agent.Requests()) bytes += request.body.size() + request.target.size();
-  std::printf("%-14s %7.2f ms fastest, %7.2f ms median, %7.2f ms slowest; %.1f requests, %zu bytes of targets and bodies a job\n",
-              road, milliseconds.front(), milliseconds[milliseconds.size() / 2], milliseconds.back(),
-              static_cast<double>(agent.Requests().size()) / static_cast<double>(runs),
-              bytes / static_cast<std::size_t>(runs));
+  std::printf(
+      "%-14s %7.2f ms fastest, %7.2f ms median, %7.2f ms slowest; %.1f requests, %zu bytes of targets and bodies a "
+      "job\n",
+      road, milliseconds.front(), milliseconds[milliseconds.size() / 2], milliseconds.back(),
+      static_cast<double>(agent.Requests().size()) / static_cast<double>(runs), bytes / static_cast<std::size_t>(runs));
 }
 
 TEST(StrictRoad, Costs) {

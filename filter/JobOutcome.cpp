@@ -216,7 +216,7 @@ AfterOutcome FollowOutcome(JobOutcome outcome, const JobInvocation& job, Service
     case JobOutcome::Action::Stop:
       StopUnprinted(outcome, job, wait);
       return outcome.stopReason == JobOutcome::StopReason::TimeIsUp ? AfterOutcome::EndAsFailedFilter
-                                                                      : AfterOutcome::Withdraw;
+                                                                    : AfterOutcome::Withdraw;
   }
   return AfterOutcome::EndAsFailedFilter;
 }

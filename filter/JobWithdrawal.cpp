@@ -29,9 +29,10 @@ bool EarlierDocumentsTaken() {
 }
 
 void TellStaysStopped(const JobInvocation& job, const std::string& why) {
-  Log::CupsWarning("{} stays stopped, and a CUPS client that forwards jobs to the queue waits behind it: {}; clear it: "
-                   "cancel {}",
-                   job.name, why, job.jobId);
+  Log::CupsWarning(
+      "{} stays stopped, and a CUPS client that forwards jobs to the queue waits behind it: {}; clear it: "
+      "cancel {}",
+      job.name, why, job.jobId);
 }
 
 }  // namespace

@@ -108,6 +108,26 @@ TEST_F(StrictRunsTest, RestartedJobIsDecidedAgain) {
   EXPECT_NE(server.ReportsOf(job)[1].runId, server.ReportsOf(job)[0].runId);
 }
 
+// The owner restarts a finished job held, raises its copies and releases it: the run that prints
+// the copies is decided with them.
+TEST_F(StrictRunsTest, RestartedJobWithMoreCopiesIsDecidedWithThem) {
+  const std::string id = std::to_string(server.Print("Strict", pdfFile));
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(std::stoi(id)), "completed");
+
+  ASSERT_EQ(CupsScheduler::Client({ZRK_RESTART_HELD_PATH, id}).exitStatus, 0);
+  ASSERT_TRUE(CupsScheduler::WaitForJobState(std::stoi(id), "pending-held"));
+  ASSERT_EQ(CupsScheduler::Client({"lp", "-i", id, "-n", "50"}).exitStatus, 0);
+  ASSERT_EQ(CupsScheduler::Client({"lp", "-i", id, "-H", "resume"}).exitStatus, 0);
+  ASSERT_TRUE(WaitUntil([&] { return RunsOf(std::stoi(id)) == 2; }));
+
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(std::stoi(id)), "completed");
+  const std::vector<std::string> reports = ReportsOf(std::stoi(id));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(DocumentMember(reports[0], "Copies"), "1");
+  EXPECT_EQ(DocumentMember(reports[1], "Copies"), "50") << "the service decides the copies that print";
+  EXPECT_EQ(server.Printed(std::stoi(id)).value_or(""), BackupsOfTheRuns(std::stoi(id), 1));
+}
+
 // Printer-ready PostScript whose second line is a PDF marker is no PDF for the scheduler, nor for
 // a strict queue: it is cancelled unprinted, unreported.
 TEST_F(StrictRunsTest, PostScriptWithAMarkerOnItsSecondLinePrintsNothing) {
@@ -116,6 +136,25 @@ TEST_F(StrictRunsTest, PostScriptWithAMarkerOnItsSecondLinePrintsNothing) {
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
   EXPECT_THAT(server.ReportsOf(job), IsEmpty());
   EXPECT_FALSE(server.Printed(job).has_value()) << "nothing reaches the printer";
+}
+
+// A job whose second document will never print is cancelled only once the printer has taken the
+// first, which the service let go on: all of it prints.
+TEST_F(StrictRunsTest, DocumentBeforeARefusedOnePrintsWhole) {
+  server.AddSlowKeepingBackend("slowzrk");
+  server.AddQueue("StrictSlow", "slowzrk://strict", PrintServer::StrictPpd());
+  const int job =
+      server.SendDocuments("StrictSlow", {Document("long.pdf", SamplePdf("a long first document", 2000)), "--raw",
+                                          Document("letter.pcl", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n")});
+
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job, 60s), "canceled");
+  const std::vector<PrintServer::RunReport> reports = server.ReportsOf(job);
+  ASSERT_EQ(reports.size(), 1u) << "the raw document is not reported";
+  ASSERT_TRUE(reports[0].backup.content.has_value());
+  EXPECT_GT(reports[0].backup.content->size(), 200000u) << "more than the pipes hold at once";
+  const std::string printed = server.Printed(job).value_or("");
+  EXPECT_EQ(printed.size(), reports[0].backup.content->size());
+  EXPECT_TRUE(printed == *reports[0].backup.content) << "the first document printed as the service was shown it";
 }
 
 // A queue of the strict model that sends its jobs elsewhere than to zrk:// prints nothing, and

@@ -389,9 +389,8 @@ ForwardingClient::ForwardingClient(const std::string& queue, const std::string& 
   WriteFile(root_ + "/etc/cups-files.conf",
             "SystemGroup root\nUser lp\nGroup lp\nServerBin " + root_ + "/bin\nServerRoot " + root_ +
                 "/etc\nRequestRoot " + root_ + "/spool\nTempDir " + root_ + "/spool/tmp\nStateDir " + root_ +
-                "/run\nCacheDir " + root_ + "/cache\nErrorLog " + root_ +
-                "/log/error_log\nAccessLog " + root_ + "/log/access_log\nPageLog " + root_ +
-                "/log/page_log\nLogFileGroup root\n",
+                "/run\nCacheDir " + root_ + "/cache\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                "/log/access_log\nPageLog " + root_ + "/log/page_log\nLogFileGroup root\n",
             0644);
   std::string conf = CupsdConfText(CupsScheduler::Settings{"debug"});
   conf.replace(conf.find("Listen 127.0.0.1:631\n"), std::string("Listen 127.0.0.1:631\n").size(),

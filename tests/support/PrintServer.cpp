@@ -73,6 +73,24 @@ void PrintServer::AddKeepingBackend(const std::string& scheme) {
   scheduler.AddBackendScript(scheme, BackendScript(printedFolder_), 0700);
 }
 
+// Reads 16 KiB at a time with a pause between, writing each straight into what the job printed,
+// and ends at a signal as a shell script does: what it had read by then is what printed.
+void PrintServer::AddSlowKeepingBackend(const std::string& scheme) {
+  scheduler.AddBackendScript(scheme,
+                             "#!/bin/sh\n"
+                             "if [ $# -eq 0 ]; then echo 'direct " +
+                                 scheme +
+                                 " \"Unknown\" \"slow printer\"'; exit 0; fi\n"
+                                 "out='" +
+                                 printedFolder_ +
+                                 "/job-'\"$1\"\n"
+                                 ": > \"$out\"\n"
+                                 "while dd bs=16384 count=1 2>/dev/null > \"$out.part\" && [ -s \"$out.part\" ]; do\n"
+                                 "  cat \"$out.part\" >> \"$out\"; sleep 0.02\n"
+                                 "done\n",
+                             0700);
+}
+
 void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd) {
   const ProcessResult result = CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ppd});
   if (result.exitStatus != 0) throw std::runtime_error("lpadmin failed: " + result.errors);

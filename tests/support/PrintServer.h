@@ -34,6 +34,8 @@ class PrintServer {
   void AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd = ShippedPpd());
   // A backend for another scheme (socket, ipp, ...) that keeps what it receives as the zrk one does.
   void AddKeepingBackend(const std::string& scheme);
+  // One that reads slowly, as a slow printer takes a job, and keeps what it read as it goes.
+  void AddSlowKeepingBackend(const std::string& scheme);
   // Submits the file with lp and returns the job id.
   int Print(const std::string& queue, const std::string& file, const std::vector<std::string>& lpOptions = {});
   // Makes a job with Create-Job and sends the files to it, one Send-Document each; returns its id.
