@@ -78,11 +78,12 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   if (settings.maxJobTime) text += "MaxJobTime " + std::to_string(*settings.maxJobTime) + "\n";
   if (settings.preservesJobFiles) replace("PreserveJobFiles No\n", "PreserveJobFiles Yes\n");
   replace("  <Limit All>\n", settings.policyLimits + "  <Limit All>\n");
-  return text;
+  return text + settings.cupsdConfLines;
 }
 
-std::string CupsFilesConfText(const std::string& serverBin) {
-  return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n";
+std::string CupsFilesConfText(const std::string& serverBin, const CupsScheduler::Settings& settings) {
+  return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n" +
+         (settings.refusedLinesAreFatal ? "" : "FatalErrors none\n");
 }
 
 void MakeFolder(const std::string& path) {
@@ -182,7 +183,7 @@ CupsScheduler::CupsScheduler(const Settings& settings) : serverBin_(RequireScrat
   }
   LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
   LinkHostFilters(serverBin_ + "/filter");
-  WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
+  WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_, settings), 0644);
   WriteFile(cupsdConf, CupsdConfText(settings), 0644);
 }
 
@@ -302,8 +303,13 @@ std::string AskAttribute(ipp_op_t operation, const char* uriName, const std::str
   if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
     for (int i = 0; i < ippGetCount(attribute); ++i) {
       if (i > 0) value += ",";
-      const char* text = ippGetValueTag(attribute) == IPP_TAG_ENUM ? ippEnumString(name, ippGetInteger(attribute, i))
-                                                                   : ippGetString(attribute, i, nullptr);
+      const ipp_tag_t tag = ippGetValueTag(attribute);
+      if (tag == IPP_TAG_INTEGER) {
+        value += std::to_string(ippGetInteger(attribute, i));
+        continue;
+      }
+      const char* text =
+          tag == IPP_TAG_ENUM ? ippEnumString(name, ippGetInteger(attribute, i)) : ippGetString(attribute, i, nullptr);
       value += text != nullptr ? text : "";
     }
   }
@@ -323,6 +329,10 @@ std::string CupsScheduler::JobState(int jobId) {
 
 std::string CupsScheduler::JobPrinterStateMessage(int jobId) {
   return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), "job-printer-state-message");
+}
+
+std::string CupsScheduler::JobAttribute(int jobId, const std::string& name) {
+  return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), name.c_str());
 }
 
 std::string CupsScheduler::PrinterStateMessage(const std::string& queue) {

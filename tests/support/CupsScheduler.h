@@ -45,6 +45,12 @@ class CupsScheduler {
     // <Limit> blocks of the default policy that come before its <Limit All>, which lets anyone do
     // anything; the first block that names an operation decides it.
     std::string policyLimits = {};
+    // Lines appended to cupsd.conf as they are, after all of the above.
+    std::string cupsdConfLines = {};
+    // Whether a line of cupsd.conf the scheduler refuses keeps it from starting (cups-files.conf's
+    // FatalErrors, "config" by default: CUPS 2.4.2 refuses to start from a file with any refused
+    // value, 2.4.10 only from some); false sets FatalErrors none, so it starts and ignores such a line.
+    bool refusedLinesAreFatal = true;
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();
@@ -107,6 +113,9 @@ class CupsScheduler {
   // What the scheduler tells of a job or a queue over IPP: job-printer-state-message;
   // printer-state-message and printer-state-reasons (joined by ",").
   static std::string JobPrinterStateMessage(int jobId);
+  // Any attribute of the job, its values joined by "," (integers in decimal); "" when the
+  // scheduler does not tell it.
+  static std::string JobAttribute(int jobId, const std::string& name);
   static std::string PrinterStateMessage(const std::string& queue);
   static std::string PrinterStateReasons(const std::string& queue);
   // Polls the job until it has ended, was stopped or is held, and returns that state; returns
