@@ -106,6 +106,7 @@ const Case cases[] = {
     {"CrLfLineEnds", "LogLevel warn\r\nMaxJobTime 40\r\n", 40, {}},
     {"CrAloneEndsALine", "LogLevel warn\rMaxJobTime 40\n", 40, {}},
     {"NulEndsTheLine", "MaxJobTime 40\0 50\n"s, 40, {}},
+    {"NulRightAfterTheDirective", "MaxJobTime 30\nMaxJobTime\0 40\n"s, 30, "MaxJobTime without a value"},
     {"NoLineEndAtTheEnd", "LogLevel warn\nMaxJobTime 40", 40, {}},
     {"LongLineReadInTwo", LongCommentThen(2047, "MaxJobTime 40\n"), 40, {}},
     {"LongLineCutInTheDirective", LongCommentThen(2046, "MaxJobTime 40\n"), 10800, {}},
