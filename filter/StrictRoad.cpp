@@ -30,6 +30,8 @@ JobOutcome StrictRoad::FirstStep() {
 
 JobOutcome StrictRoad::NextStep(JobOutcome::Action after) {
   if (after == JobOutcome::Action::Report) return Guarded([this] { return Report(); }, StopUnreported);
+  // After a wait: the job stops once it may not wait any longer.
+  if (wait_.TimeIsUp()) return JobOutcome::Stop(JobOutcome::StopReason::TimeIsUp);
   return Guarded([this] { return AskWhetherAnswering(); }, StopUnreported);
 }
 
@@ -49,11 +51,9 @@ JobOutcome StrictRoad::LookAtJob() {
 }
 
 // Whatever the service knows of the job, this run is reported: its answer only says that it
-// answers. While it cannot be asked, the run waits.
+// answers. While it cannot be asked, the run waits. The first question is asked however little
+// time the run has: each exchange takes at most what is left of it, a second at least.
 JobOutcome StrictRoad::AskWhetherAnswering() {
-  if (wait_.TimeIsUp()) {
-    return JobOutcome::Stop(JobOutcome::StopReason::TimeIsUp);
-  }
   const IPC::KnownJobAnswer known = IPC::AskBillingExists(job_.jobId, wait_.AttemptSeconds());
   if (known.kind == IPC::KnownJobAnswer::Kind::NoAnswer) {
     return JobOutcome::WaitForService(known.failure);

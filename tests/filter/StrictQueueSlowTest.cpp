@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "DocumentedNumbers.h"
@@ -148,6 +149,29 @@ TEST_F(StrictQueueTest, SilentServiceIsGivenUpWithinTheJobsTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 12s);
   EXPECT_THAT(result.errors, HasSubstr("stops unprinted after waiting"));
   EXPECT_THAT(result.output, IsEmpty());
+}
+
+// Two stretches of waiting, one while the service is down and one after it lost a report's
+// answer: the job's time counts them both, and so does the line when it stops.
+TEST_F(StrictQueueTest, EveryStretchOfWaitingCountsTowardsTheJobsTime) {
+  SetMaxJobTime("16");  // the job stops 4 s before, 12 s after it began
+  agent.reset();
+  Child filter(job.Spec());
+  ASSERT_TRUE(filter.WaitForErrors("waits since", 10s));
+  std::this_thread::sleep_for(5s);
+  agent.emplace();
+  agent->SetAnswer(billingExistsApi, Answer::Status(404));
+  agent->SetAnswer(cupsJobApi, Answer::CloseConnection());
+
+  const ProcessResult result = filter.Wait(30s);
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_GE(CallsTo(cupsJobApi), 1u);
+  std::smatch waited;
+  const std::regex stopped("stops unprinted after waiting ([0-9]+) s");
+  ASSERT_TRUE(std::regex_search(result.errors, waited, stopped));
+  EXPECT_GE(std::stoi(waited[1]), 9) << "both stretches, not the last alone";
 }
 
 }  // namespace

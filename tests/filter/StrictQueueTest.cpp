@@ -3,8 +3,12 @@
 // job and whatever its options say; what is not a PDF by the scheduler's own rule, a queue that does
 // not send its jobs to the agent, and a run that cannot be reported stop unprinted.
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSnapshot.h"
@@ -14,6 +18,7 @@
 #include "StrictQueueRun.h"
 
 using namespace ZrkTest;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -235,10 +240,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PpdCase{"WithoutTheKeyword", "*PPD-Adobe: \"4.3\"\n*% zrkAccounting: strict\n", false}),
     RowName());
 
-// MaxJobTime 0 lets a job be processing for ever: the job waits without a limit, and is reported at
-// once when the service answers.
-TEST_F(StrictQueueTest, NoMaxJobTimeIsNoLimit) {
-  SetMaxJobTime("0");
+// However short the scheduler's MaxJobTime, the service is asked and may answer within what is left.
+struct ShortTimeCase : Row {
+  const char* maxJobTime;
+};
+
+class ShortJobTimeTest : public StrictQueueTest, public ::testing::WithParamInterface<ShortTimeCase> {};
+
+TEST_P(ShortJobTimeTest, StillLetsTheServiceDecide) {
+  SetMaxJobTime(GetParam().maxJobTime);
 
   const ProcessResult result = RunFilter();
   const RunTrace traced(result);
@@ -246,6 +256,76 @@ TEST_F(StrictQueueTest, NoMaxJobTimeIsNoLimit) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
   EXPECT_EQ(CallsTo(cupsJobApi), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ShortJobTimeTest,
+                         ::testing::Values(ShortTimeCase{"OneSecond", "1"}, ShortTimeCase{"TwoSeconds", "2"},
+                                           ShortTimeCase{"FourSeconds", "4"}),
+                         RowName());
+
+// MaxJobTime 0 (or off) lets a job be processing for ever: a job whose service is down waits, and
+// does not stop for its time.
+struct NoLimitCase : Row {
+  const char* maxJobTime;
+};
+
+class NoJobTimeTest : public StrictQueueTest, public ::testing::WithParamInterface<NoLimitCase> {};
+
+TEST_P(NoJobTimeTest, LetsTheJobWaitForAsLongAsItTakes) {
+  SetMaxJobTime(GetParam().maxJobTime);
+  agent.reset();
+  Child filter(job.Spec());
+  ASSERT_TRUE(filter.WaitForErrors("waits since", std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  filter.Signal(SIGTERM);
+  const ProcessResult result = filter.Wait(std::chrono::seconds(5));
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.signal, SIGTERM) << "still waiting";
+  EXPECT_THAT(result.errors, Not(HasSubstr("stops unprinted")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, NoJobTimeTest, ::testing::Values(NoLimitCase{"Zero", "0"}, NoLimitCase{"Off", "off"}),
+                         RowName());
+
+// A service that takes the connection and never answers is given up within the job's own time,
+// not the exchange's timeout: the job stops before the scheduler would cancel it, and says why.
+class SilentServiceTest : public StrictQueueTest, public ::testing::WithParamInterface<ShortTimeCase> {};
+
+TEST_P(SilentServiceTest, IsGivenUpWithinAShortJobTime) {
+  SetMaxJobTime(GetParam().maxJobTime);
+  agent->SetAnswer(billingExistsApi, Answer::Silence());
+  const auto started = std::chrono::steady_clock::now();
+
+  const ProcessResult result = RunFilter(std::chrono::seconds(40));
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(result.errors, ContainsRegex("ERROR: Job 42 on Office stops unprinted after waiting [0-9]+ s .*; the "
+                                           "service could not be asked: the print agent service at 127.0.0.1:56564 "
+                                           "did not answer within 1 s\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SilentServiceTest,
+                         ::testing::Values(ShortTimeCase{"OneSecond", "1"}, ShortTimeCase{"TwoSeconds", "2"}),
+                         RowName());
+
+// The scheduler's configuration that cannot be read is told as the wait begins: the job waits as
+// long as the scheduler's default allows.
+TEST_F(StrictQueueTest, UnreadableSchedulerConfigurationIsToldAsTheWaitBegins) {
+  ASSERT_EQ(mkdir("/etc/cups/cupsd.conf", 0755), 0);
+  agent.reset();
+  Child filter(job.Spec());
+  ASSERT_TRUE(filter.WaitForErrors("waits at most", std::chrono::seconds(10)));
+  filter.Signal(SIGTERM);
+  const ProcessResult result = filter.Wait(std::chrono::seconds(5));
+  const RunTrace traced(result);
+
+  EXPECT_THAT(result.errors, HasSubstr(CupsWarningLine(
+                                 "Job 42 on Office waits at most as long as the default MaxJobTime of CUPS (10800 "
+                                 "s; /etc/cups/cupsd.conf cannot be read: Is a directory) allows")));
 }
 
 // The other two models stay open: during an outage their jobs print, unreported, as always, and
