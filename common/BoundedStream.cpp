@@ -92,7 +92,9 @@ ssize_t BoundedStream::Receive(char* block, std::size_t size) {
 }
 
 bool BoundedStream::ReadAnswer() {
-  std::array<char, 16384> block{};
+  // Left as it is, not zeroed: only what each receive put into it is ever read, and zeroing it
+  // would cost every exchange 16 KiB of writes.
+  std::array<char, 16384> block;
   for (;;) {
     const ssize_t count = Receive(block.data(), block.size());
     if (count < 0) {

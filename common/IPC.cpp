@@ -59,6 +59,27 @@ ServiceRequest PostDocument(const char* api, std::string document) {
   return request;
 }
 
+// The job's report with the document given, within the report's own timeouts.
+JobReportAnswer Report(std::string document, std::time_t atMostSeconds) {
+  ServiceRequest request = PostDocument(Constants::cupsJobApi, std::move(document));
+  request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
+  request.deadlineSeconds = Constants::cupsJobDeadlineSeconds;
+  request.readBody = true;
+  Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
+  const ExchangeResult result = Exchange(AtMost(std::move(request), atMostSeconds));
+  switch (result.kind) {
+    case ExchangeResult::Kind::NoAnswer:
+      Log::Error(" CupsJob error: {}", result.errorCode);
+      return {JobReportAnswer::Decision::NoAnswer, DescribeFailure(result)};
+    case ExchangeResult::Kind::BeyondBounds:
+      Log::Error(" CupsJob error: {}", result.cause);
+      return {JobReportAnswer::Decision::Unreadable, DescribeFailure(result)};
+    case ExchangeResult::Kind::Answered:
+      break;
+  }
+  return ReadJobReportAnswer(result.status, result.body);
+}
+
 }  // namespace
 
 std::string CallErrorText(const char* call, int errorCode) { return fmt::format("{} error: {}", call, errorCode); }
@@ -97,23 +118,11 @@ std::string BackendAction(const std::string& jobId) {
 }
 
 JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds) {
-  ServiceRequest request = PostDocument(Constants::cupsJobApi, Json::Serialize(job));
-  request.readTimeoutSeconds = Constants::cupsJobReadTimeoutSeconds;
-  request.deadlineSeconds = Constants::cupsJobDeadlineSeconds;
-  request.readBody = true;
-  Log::Debug(" POST {}: {}", Constants::cupsJobApi, request.body);
-  const ExchangeResult result = Exchange(AtMost(std::move(request), atMostSeconds));
-  switch (result.kind) {
-    case ExchangeResult::Kind::NoAnswer:
-      Log::Error(" CupsJob error: {}", result.errorCode);
-      return {JobReportAnswer::Decision::NoAnswer, DescribeFailure(result)};
-    case ExchangeResult::Kind::BeyondBounds:
-      Log::Error(" CupsJob error: {}", result.cause);
-      return {JobReportAnswer::Decision::Unreadable, DescribeFailure(result)};
-    case ExchangeResult::Kind::Answered:
-      break;
-  }
-  return ReadJobReportAnswer(result.status, result.body);
+  return Report(Json::Serialize(job), atMostSeconds);
+}
+
+JobReportAnswer ReportCupsRun(const sCupsJob& job, const sCupsRun& run, std::time_t atMostSeconds) {
+  return Report(Json::Serialize(job, run), atMostSeconds);
 }
 
 bool CupsJob(const sCupsJob& job) { return ReportCupsJob(job).HoldsJobBack(); }

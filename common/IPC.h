@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/CupsJob.h"
+#include "common/CupsRun.h"
 #include "common/JobReportAnswer.h"
 #include "common/ServiceExchange.h"
 
@@ -48,6 +49,10 @@ std::string BackendAction(const std::string& jobId);
 
 // Reports the job: the answer, as the filter decides on it; atMostSeconds as above.
 JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds = 0);
+
+// Reports one run of a queue with strict accounting: the job document with the run's members; the
+// answer is read as for the job's report.
+JobReportAnswer ReportCupsRun(const sCupsJob& job, const sCupsRun& run, std::time_t atMostSeconds = 0);
 
 // Reports the job: true when it is to be held back, false when it is to go on.
 bool CupsJob(const sCupsJob& job);

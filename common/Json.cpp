@@ -28,6 +28,16 @@ ptree JobIdentity(const sCupsJob& job) {
   return tree;
 }
 
+// Members 7 to 12 of the job document.
+void AddJobDetails(ptree& tree, const sCupsJob& job) {
+  tree.put("MonoPages", NumberText(job.MonoPages));
+  tree.put("ColorPages", NumberText(job.ColorPages));
+  tree.put("Quality", NumberText(job.Quality));
+  tree.put("PageWidth", NumberText(job.PageWidth));
+  tree.put("PageHeight", NumberText(job.PageHeight));
+  tree.put("CupsPdfPath", job.CupsPdfPath);
+}
+
 std::string Write(const ptree& tree) {
   std::ostringstream text;
   boost::property_tree::json_parser::write_json(text, tree, false);
@@ -38,12 +48,16 @@ std::string Write(const ptree& tree) {
 
 std::string Serialize(const sCupsJob& job) {
   ptree tree = JobIdentity(job);
-  tree.put("MonoPages", NumberText(job.MonoPages));
-  tree.put("ColorPages", NumberText(job.ColorPages));
-  tree.put("Quality", NumberText(job.Quality));
-  tree.put("PageWidth", NumberText(job.PageWidth));
-  tree.put("PageHeight", NumberText(job.PageHeight));
-  tree.put("CupsPdfPath", job.CupsPdfPath);
+  AddJobDetails(tree, job);
+  return Write(tree);
+}
+
+std::string Serialize(const sCupsJob& job, const sCupsRun& run) {
+  ptree tree = JobIdentity(job);
+  AddJobDetails(tree, job);
+  tree.put("RunId", run.RunId);
+  tree.put("FileType", run.FileType);
+  tree.put("Attempt", NumberText(run.Attempt));
   return Write(tree);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <string>
 #include <string_view>
 
 namespace AgentUnix::Text {
@@ -21,6 +22,31 @@ inline bool ContainsIgnoreCase(std::string_view text, std::string_view needle) {
 // The same search with plain byte equality.
 inline bool Contains(std::string_view text, std::string_view needle) {
   return !text.empty() && text.find(needle) != std::string_view::npos;
+}
+
+// The text with its ASCII letters in lower case, every other byte as it is.
+inline std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The text as one word of a shell command that an administrator pastes: as it is when it holds
+// only letters, digits and signs no shell reads specially, else in single quotes (a quote in it
+// closed, escaped and opened again).
+inline std::string ShellWord(std::string_view text) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-.,:/@%+=").find(c) != std::string_view::npos;
+  };
+  if (!text.empty() && std::all_of(text.begin(), text.end(), plain)) return std::string(text);
+  std::string word = "'";
+  for (const char c : text) {
+    word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return word + "'";
 }
 
 }  // namespace AgentUnix::Text

@@ -1,135 +1,76 @@
 #include "filter/CUPSMonitor.h"
 
-#include <cstring>
-#include <optional>
-#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-#include "common/Constants.h"
-#include "common/CupsJob.h"
-#include "common/IPC.h"
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
 #include "common/Log.h"
-#include "common/Text.h"
+#include "common/Signals.h"
 #include "filter/FilterConstants.h"
-#include "filter/InputProcessor.h"
 #include "filter/JobOutcome.h"
-#include "filter/PdfParser.h"
+#include "filter/JobWithdrawal.h"
+#include "filter/OpenRoad.h"
 #include "filter/QueuePolicy.h"
 #include "filter/ServiceWait.h"
 #include "filter/StdOut.h"
+#include "filter/StrictRoad.h"
 
 namespace AgentUnix {
 namespace {
 
-// The job as each step of the job monitor reads it: its invocation, its data, its queue's choice,
-// and how long a strict queue's job may still wait.
-struct MonitoredJob {
-  const JobInvocation& invocation;
-  const MultiPartBuffer& buffer;
-  const QueuePolicy& policy;
-  const ServiceWait& wait;
-};
-
-// The service cannot be asked: an open queue's job goes on, unreported; a strict queue's waits
-// and asks again.
-JobOutcome CannotAsk(const MonitoredJob& job, std::string systemLine, std::string failure) {
-  if (job.policy.strict) return JobOutcome::WaitForService(std::move(failure));
-  return JobOutcome::Unreported(std::move(systemLine), std::move(failure), true);
+// Until the reader of standard error, the scheduler's status pipe, has taken every line written
+// to it, or a short while has passed. Standard error that is no pipe is not waited for.
+void WaitUntilStandardErrorIsRead() {
+  const auto deadline = std::chrono::steady_clock::now() + Constants::lineReadWait;
+  int unread = 0;
+  while (ioctl(STDERR_FILENO, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
-// A failure that keeps the job from being reported: an open queue's job goes on, unreported; a
-// strict queue's stops.
-JobOutcome CannotReport(const MonitoredJob& job, std::string systemLine, std::string failure) {
-  if (job.policy.strict) return JobOutcome::Stop(JobOutcome::StopReason::Unreportable, std::move(failure));
-  return JobOutcome::Unreported(std::move(systemLine), std::move(failure), false);
+// Ends the filter with status 1, which the scheduler takes for a failed filter: the job stops
+// (processing-stopped) and keeps its files until someone restarts or cancels it. The scheduler
+// makes "Filter failed" the job's status when it sees the filter end before it has read an error
+// line of the filter's: the line must be read first.
+[[noreturn]] void EndAsFailedFilter() {
+  WaitUntilStandardErrorIsRead();
+  std::exit(1);
 }
 
-// The job is the agent's and the service does not know it: its record and backup go to the
-// service, whose answer decides.
-JobOutcome ReportJob(const MonitoredJob& job) {
-  std::optional<sCupsJob> record;
-  try {
-    record.emplace(job.invocation.Record());
-  } catch (const JobRecordFailure& failure) {
-    return CannotReport(job, failure.StandardText(), failure.Cause());
+// A job that will never print is cancelled where the scheduler lets the filter ask: CUPS then ends
+// the filter by a signal, and the job's status stays the line that told why. Where it does not,
+// the job stops as a failed filter's.
+[[noreturn]] void EndWithdrawn(const JobInvocation& job) {
+  WaitUntilStandardErrorIsRead();
+  if (JobWithdrawal::AskToCancel(job)) {
+    Signals::SleepFully(Constants::holdBackWaitSeconds);
   }
-  PdfParser::Backup made = PdfParser::MakeBackup(record->JobId, &job.buffer);
-  if (made.path.empty()) {
-    Log::CupsWarning("{} is reported without a backup: {}", job.invocation.name, made.failure);
-  }
-  record->CupsPdfPath = made.path;
-  BackupFile backup(std::move(made.path), job.invocation.name);
-
-  Log::CupsInfo("{} is waiting for the print agent to decide", job.invocation.name);
-  const IPC::JobReportAnswer answer = IPC::ReportCupsJob(*record, job.wait.AttemptSeconds());
-  switch (answer.decision) {
-    case IPC::JobReportAnswer::Decision::GoOn:
-      return JobOutcome::PassOn(std::move(backup));
-    case IPC::JobReportAnswer::Decision::HoldBack:
-      return JobOutcome::HoldBack(std::move(backup));
-    case IPC::JobReportAnswer::Decision::Unreadable:
-      return JobOutcome::HoldBack(std::move(backup), answer.failure);
-    case IPC::JobReportAnswer::Decision::NoAnswer:
-      break;
-  }
-  // A strict queue's job asks again whether the service knows it, which it may if the report
-  // reached it; its backup goes meanwhile, and is made again for a new report.
-  if (job.policy.strict) return JobOutcome::WaitForService(answer.failure);
-  return JobOutcome::Undecided(std::move(backup), answer.failure);
+  EndAsFailedFilter();
 }
 
-// Whether the service already accounts for the job: if not, it is reported next.
-JobOutcome AskWhetherKnown(const MonitoredJob& job) {
-  if (job.policy.strict && job.wait.TimeIsUp()) {
-    return JobOutcome::Stop(JobOutcome::StopReason::TimeIsUp);
-  }
-  const IPC::KnownJobAnswer known = IPC::AskBillingExists(job.invocation.jobId, job.wait.AttemptSeconds());
-  if (known.kind == IPC::KnownJobAnswer::Kind::NoAnswer) {
-    return CannotAsk(job, IPC::CallErrorText("BillingExists", known.errorCode), known.failure);
-  }
-  if (known.kind == IPC::KnownJobAnswer::Kind::Known) {
-    Log::Debug(" Job is alredy being processed by ZRK Print Agent, ignoring");
-    return JobOutcome::Known();
-  }
-  // An answer beyond the bounds counts as "not known", so the job is reported, perhaps once more.
-  return JobOutcome::ToReport(known.kind == IPC::KnownJobAnswer::Kind::BeyondBounds ? known.failure : std::string());
-}
-
-// The steps that ask nothing of the service; each that decides ends the road. A strict queue
-// trusts no tag of the job's and lets nothing pass that is not a PDF.
-JobOutcome LookAtJob(const MonitoredJob& job) {
-  if (Text::ContainsIgnoreCase(job.invocation.options, Constants::alreadyProcessedTag)) {
-    if (!job.policy.strict) {
-      Log::Debug(" Already processed on the client side");
-      return JobOutcome::PassOn();
+// Follows each outcome of the road's steps, and takes the road's next step while an outcome leads
+// on; returns when the job goes on, and ends the filter when nothing of the job is passed on.
+template <typename Road>
+void Follow(Road& road, const JobInvocation& job, ServiceWait& wait) {
+  JobOutcome outcome = road.FirstStep();
+  for (;;) {
+    const JobOutcome::Action followed = outcome.action;
+    switch (FollowOutcome(std::move(outcome), job, wait)) {
+      case AfterOutcome::NextStep:
+        outcome = road.NextStep(followed);
+        continue;
+      case AfterOutcome::PassOn:
+        return;
+      case AfterOutcome::EndAsFailedFilter:
+        EndAsFailedFilter();
+      case AfterOutcome::Withdraw:
+        EndWithdrawn(job);
     }
-    Log::Debug(" Marked as already processed, which a strict queue asks the service about");
   }
-  if (!Text::Contains(job.invocation.deviceUri, Constants::zrkBackendUrl)) {
-    Log::Debug(" Not a zrk:// printer, ignoring");
-    return JobOutcome::PassOn();
-  }
-  if (!IsPdf(&job.buffer)) {
-    if (job.policy.strict) return JobOutcome::Stop(JobOutcome::StopReason::NotPdf);
-    Log::Debug(" Not a PDF, ignoring");
-    return JobOutcome::PassOn();
-  }
-  return AskWhetherKnown(job);
-}
-
-// Every other failure on the way lets an open queue's job pass, unreported, and stops a strict
-// queue's.
-template <typename Step>
-JobOutcome Guarded(const Step& step, const MonitoredJob& job) {
-  try {
-    return step(job);
-  } catch (const std::exception& error) {
-    return CannotReport(job, error.what(), error.what());
-  }
-}
-
-// The step that follows one that leads on.
-JobOutcome NextStep(JobOutcome::Action after, const MonitoredJob& job) {
-  return after == JobOutcome::Action::Report ? Guarded(ReportJob, job) : Guarded(AskWhetherKnown, job);
 }
 
 }  // namespace
@@ -161,15 +102,15 @@ void CUPSMonitor::ProcessJob(const MultiPartBuffer& buffer, const JobInvocation&
   if (!policy.whyPpdUnread.empty()) {
     Log::CupsWarning("{} is handled as a job of a strict queue: {}", job.name, policy.whyPpdUnread);
   }
-  ServiceWait wait = policy.strict ? ServiceWait::For(job) : ServiceWait();
-  const MonitoredJob monitored{job, buffer, policy, wait};
-  JobOutcome outcome = Guarded(LookAtJob, monitored);
-  while (outcome.LeadsOn()) {
-    const JobOutcome::Action followed = outcome.action;
-    FollowOutcome(std::move(outcome), job, wait);
-    outcome = NextStep(followed, monitored);
+  if (!policy.strict) {
+    ServiceWait noLimit;
+    OpenRoad road(job, buffer);
+    Follow(road, job, noLimit);
+    return;
   }
-  FollowOutcome(std::move(outcome), job, wait);
+  ServiceWait wait = ServiceWait::For(job);
+  StrictRoad road(job, buffer, wait);
+  Follow(road, job, wait);
 }
 
 void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {

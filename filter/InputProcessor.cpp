@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <string_view>
 
 #include "filter/FilterConstants.h"
 
@@ -21,6 +22,16 @@ bool IsPdf(MultiPartBuffer const* buffer) {
   const Chunk& first = buffer->Parts.front();
   const std::size_t window = std::min(first.size(), Constants::pdfSearchWindow);
   return std::regex_search(first.data(), first.data() + window, pdfRegex);
+}
+
+bool StartsAsPdf(MultiPartBuffer const* buffer) {
+  if (buffer->Parts.empty()) {
+    return false;
+  }
+  const Chunk& first = buffer->Parts.front();
+  const std::string_view looked(first.data(), std::min(first.size(), Constants::cupsTypingWindow));
+  const std::size_t start = looked.find_first_not_of("\n\r");
+  return start != std::string_view::npos && looked.substr(start).substr(0, 4) == "%PDF";
 }
 
 }  // namespace AgentUnix

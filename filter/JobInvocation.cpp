@@ -34,6 +34,9 @@ JobInvocation JobInvocation::Read(char** argv) {
   job.deviceUri = TextOrEmpty(std::getenv("DEVICE_URI"));
   job.printerStateReasons = TextOrEmpty(std::getenv("PRINTER_STATE_REASONS"));
   job.ppd = TextIfSet(std::getenv("PPD"));
+  // The scheduler says which it runs; a run outside it prints a document.
+  job.fileType = TextOrEmpty(std::getenv("CUPS_FILETYPE"));
+  if (job.fileType.empty()) job.fileType = "document";
   job.name = JobName(job.jobId, job.printer);
   return job;
 }

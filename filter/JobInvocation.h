@@ -10,7 +10,7 @@ namespace AgentUnix {
 
 // One job as CUPS hands it to the filter, read once at the entry:
 //   zrk-filter job-id user title copies options [file]
-// with DEVICE_URI, PRINTER, PRINTER_STATE_REASONS and PPD in the environment. This is the one place
+// with DEVICE_URI, PRINTER, PRINTER_STATE_REASONS, PPD and CUPS_FILETYPE in the environment. This is the one place
 // of the filter that knows where CUPS puts each of them: everything below the entry takes what it
 // needs of the job's invocation from here, its job record too, never from argv or the environment.
 struct JobInvocation {
@@ -24,6 +24,7 @@ struct JobInvocation {
   std::string deviceUri;                 // unset counts as empty: no printer of the agent's
   std::string printerStateReasons;       // the queue's reasons as the job started, "a,b" or "none"
   std::optional<std::string> ppd;        // the queue's PPD, which the scheduler names for a PPD queue
+  std::string fileType;                  // what this run prints: "document", or "job-sheet" for a banner
   // When the filter read it: the scheduler starts every filter of the chain as the job's processing
   // starts, so this is when the scheduler began to count the job's time.
   std::chrono::steady_clock::time_point invokedAt;

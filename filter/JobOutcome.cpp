@@ -1,15 +1,11 @@
 #include "filter/JobOutcome.h"
 
 #include <fmt/format.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
+#include "common/Constants.h"
 #include "common/Log.h"
 #include "common/Signals.h"
+#include "common/Text.h"
 #include "filter/FilterConstants.h"
 #include "filter/QueueAlert.h"
 
@@ -26,29 +22,10 @@ void TellBestEffort(const Tell& tell) noexcept {
   }
 }
 
-// Until the reader of standard error, the scheduler's status pipe, has taken every line written
-// to it, or a short while has passed. Standard error that is no pipe is not waited for.
-void WaitUntilStandardErrorIsRead() {
-  const auto deadline = std::chrono::steady_clock::now() + Constants::lineReadWait;
-  int unread = 0;
-  while (ioctl(STDERR_FILENO, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-// Ends the filter with status 1, which the scheduler takes for a failed filter: the job stops
-// (processing-stopped) and keeps its files until someone restarts or cancels it. The scheduler
-// makes "Filter failed" the job's status when it sees the filter end before it has read an error
-// line of the filter's: the line must be read first.
-[[noreturn]] void EndAsFailedFilter() {
-  WaitUntilStandardErrorIsRead();
-  std::exit(1);
-}
-
 // A held-back job is not passed on. CUPS is expected to stop the filter during the wait (it
 // cancels the job); if it does not, the job ends as a failed filter. Signals that interrupt the
 // wait without ending the process do not shorten it.
-[[noreturn]] void WaitToBeStopped(const JobInvocation& job, const std::string& backup) {
+void WaitToBeStopped(const JobInvocation& job, const std::string& backup) {
   TellBestEffort([&] { Log::CupsInfo("{} is held back by the print agent", job.name); });
   Log::Debug(" Job canceled. Waiting for sigkill/sigterm signal");
   Signals::SleepFully(Constants::holdBackWaitSeconds);
@@ -58,12 +35,11 @@ void WaitUntilStandardErrorIsRead() {
                    backup.empty() ? std::string("it has no backup")
                                   : fmt::format("its backup stays at {} until CUPS starts again", backup));
   });
-  EndAsFailedFilter();
 }
 
 // A strict queue's job that does not print. The error line becomes the job's status, which lpstat
 // and zrk-print-agent-check show.
-[[noreturn]] void StopUnprinted(const JobOutcome& outcome, const JobInvocation& job, const ServiceWait& wait) {
+void StopUnprinted(const JobOutcome& outcome, const JobInvocation& job, const ServiceWait& wait) {
   TellBestEffort([&] {
     switch (outcome.stopReason) {
       case JobOutcome::StopReason::NotPdf:
@@ -83,9 +59,16 @@ void WaitUntilStandardErrorIsRead() {
             "restart it once the service answers: lp -i {} -H restart; the service could not be asked: {}",
             job.name, wait.Waited().count(), wait.Limit().whence, job.jobId, wait.LastCause());
         break;
+      case JobOutcome::StopReason::NotTheAgents:
+        Log::Debug(" Not a zrk:// printer, the queue accounts strictly: stopping the job");
+        Log::CupsError(
+            "{} stops unprinted: its queue accounts strictly, but its device URI does not send jobs to the print "
+            "agent (it holds no {}); make the queue send them there, for example: lpadmin -p {} -v {}",
+            job.name, Constants::zrkBackendUrl, Text::ShellWord(job.printer.value_or("")),
+            Text::ShellWord(Constants::zrkBackendUrl + Text::LowerAscii(job.printer.value_or(""))));
+        break;
     }
   });
-  EndAsFailedFilter();
 }
 
 // The first time in a stretch that the service cannot be asked: the administrator's line, the
@@ -177,31 +160,45 @@ JobOutcome JobOutcome::WaitForService(std::string failure) {
   return outcome;
 }
 
-void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wait) {
+std::optional<JobOutcome> JobOutcome::OfAnswer(const IPC::JobReportAnswer& answer, BackupFile& backup) {
+  switch (answer.decision) {
+    case IPC::JobReportAnswer::Decision::GoOn:
+      return PassOn(std::move(backup));
+    case IPC::JobReportAnswer::Decision::HoldBack:
+      return HoldBack(std::move(backup));
+    case IPC::JobReportAnswer::Decision::Unreadable:
+      return HoldBack(std::move(backup), answer.failure);
+    case IPC::JobReportAnswer::Decision::NoAnswer:
+      break;
+  }
+  return std::nullopt;
+}
+
+AfterOutcome FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wait) {
   if (outcome.serviceReached) {
     FollowServiceReached(job, wait);
   }
   switch (outcome.action) {
     case JobOutcome::Action::PassOn:
-      return;
+      return AfterOutcome::PassOn;
     case JobOutcome::Action::Report:
       if (!outcome.failure.empty()) {
         Log::CupsWarning("{} is reported as a job the service does not know yet: {}", job.name, outcome.failure);
       }
-      return;
+      return AfterOutcome::NextStep;
     case JobOutcome::Action::WaitForService:
       if (wait.Begin(std::move(outcome.failure))) {
         TellWaitBegins(job, wait);
       }
       Log::Debug(" Service cannot be asked, asking again in {} s", Constants::strictRetrySeconds);
       wait.Pause();
-      return;
+      return AfterOutcome::NextStep;
     case JobOutcome::Action::PassOnUndecided:
       TellBestEffort([&] {
         Log::CupsWarning("{} is printed without a decision of the service: {}", job.name, outcome.failure);
         if (outcome.serviceUnreachable) QueueAlert::ServiceUnreachable();
       });
-      return;
+      return AfterOutcome::PassOn;
     case JobOutcome::Action::PassOnUnreported:
       // The job monitor's own failure: a line that cannot be built here ends the filter.
       Log::Error(" Failed to process job. {}", outcome.systemLine);
@@ -209,15 +206,19 @@ void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wa
       if (outcome.serviceUnreachable) {
         QueueAlert::ServiceUnreachable();
       }
-      return;
+      return AfterOutcome::PassOn;
     case JobOutcome::Action::HoldBack:
       if (!outcome.failure.empty()) {
         TellBestEffort([&] { Log::CupsError("{} is held back: {}", job.name, outcome.failure); });
       }
       WaitToBeStopped(job, outcome.backup.KeepForService());
+      return AfterOutcome::EndAsFailedFilter;
     case JobOutcome::Action::Stop:
       StopUnprinted(outcome, job, wait);
+      return outcome.stopReason == JobOutcome::StopReason::TimeIsUp ? AfterOutcome::EndAsFailedFilter
+                                                                    : AfterOutcome::Withdraw;
   }
+  return AfterOutcome::EndAsFailedFilter;
 }
 
 }  // namespace AgentUnix

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
 
+#include "common/JobReportAnswer.h"
 #include "filter/BackupFile.h"
 #include "filter/JobInvocation.h"
 #include "filter/ServiceWait.h"
@@ -28,6 +31,7 @@ struct JobOutcome {
     NotPdf,        // its data is not a PDF: the service cannot account for it
     Unreportable,  // its report cannot be made (failure tells why)
     TimeIsUp,      // it waited as long as the scheduler lets it be processing
+    NotTheAgents,  // its queue does not send its jobs to the agent's printer (no zrk:// in its URI)
   };
   StopReason stopReason = StopReason::NotPdf;
   // What went wrong, in the administrator's words; empty when nothing did.
@@ -50,15 +54,35 @@ struct JobOutcome {
   static JobOutcome HoldBack(BackupFile backup, std::string failure = {});
   static JobOutcome Stop(StopReason reason, std::string failure = {});
   static JobOutcome WaitForService(std::string failure);
+  // What the answer to the job's report makes of it: it goes on or is held back, with its backup;
+  // nothing when no answer came.
+  static std::optional<JobOutcome> OfAnswer(const IPC::JobReportAnswer& answer, BackupFile& backup);
+};
 
-  // True for the actions after which the job monitor has a next step.
-  bool LeadsOn() const { return action == Action::Report || action == Action::WaitForService; }
+// A step of a road, with what a failure on the way makes of the job.
+template <typename Step, typename OnFailure>
+JobOutcome Guarded(const Step& step, const OnFailure& onFailure) {
+  try {
+    return step();
+  } catch (const std::exception& error) {
+    return onFailure(error);
+  }
+}
+
+// What the job monitor does once it followed an outcome.
+enum class AfterOutcome {
+  NextStep,           // the outcome leads on: the road's next step (after a wait, if it was one)
+  PassOn,             // the job goes on: its data is written out
+  EndAsFailedFilter,  // nothing is passed on and the filter ends with status 1
+  Withdraw,           // a strict queue's job that will never print: it is cancelled where it can be
 };
 
 // The one place that acts on the outcome and tells the administrator about it, the queue's alert
-// included. Returns when the job goes on, with its backup removed, and after a step that leads on
-// (a wait has then passed); ends the process with status 1 when the job is held back (its backup
-// kept for the service) or stops.
-void FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wait);
+// included: removes the backup of a job that goes on, keeps it for the service when the job is
+// held back, waits out the pause before a strict queue's next attempt and the time CUPS has to stop
+// a held-back job. It ends nothing: what comes next, it hands back. A strict queue's job that
+// waited as long as it may stays stopped, to be restarted once the service is back; one that
+// cannot print at all is withdrawn.
+AfterOutcome FollowOutcome(JobOutcome outcome, const JobInvocation& job, ServiceWait& wait);
 
 }  // namespace AgentUnix

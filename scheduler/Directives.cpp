@@ -1,5 +1,7 @@
 #include "scheduler/Directives.h"
 
+#include "scheduler/ConfigLines.h"
+
 namespace AgentUnix::Directives {
 namespace {
 
@@ -11,11 +13,6 @@ std::string_view WithoutLeadingBlanks(std::string_view line) {
 std::string_view WithoutLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   return line;
-}
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -43,12 +40,8 @@ std::string_view DirectiveValue(std::string_view line) {
 
 std::optional<std::string> LastValue(std::string_view text, std::string_view directive) {
   std::optional<std::string> value;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    // The scheduler's reader drops the blanks at the end of a value too.
-    if (HasDirective(line, directive)) value = std::string(WithoutTrailingBlanks(DirectiveValue(line)));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  for (const ConfigLines::Line& line : ConfigLines::Read(text)) {
+    if (EqualIgnoringCase(line.directive, directive)) value = line.value.value_or("");
   }
   return value;
 }

@@ -17,9 +17,10 @@ bool HasDirective(std::string_view line, std::string_view directive);
 // The line's value, without the line end; empty when the line holds its directive alone.
 std::string_view DirectiveValue(std::string_view line);
 
-// The value of the last line of the text whose directive is the one named, as the scheduler
-// takes it (a later line overrides an earlier one); nothing when no line names it. Comment lines
-// (the first word starts with #) name none.
+// The value of the last line of the text whose directive is the one named, the lines read as the
+// scheduler reads them (ConfigLines), a line with its directive alone giving an empty value;
+// nothing when no line names it. A later line overrides an earlier one, as it does for the
+// scheduler when it takes the later value.
 std::optional<std::string> LastValue(std::string_view text, std::string_view directive);
 
 }  // namespace AgentUnix::Directives

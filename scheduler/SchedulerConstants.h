@@ -18,5 +18,9 @@ inline const char* cupsFilesConfPath = "/etc/cups/cups-files.conf";
 inline const char* cupsdConfPath = "/etc/cups/cupsd.conf";
 // How long the scheduler lets a job be processing when cupsd.conf sets no MaxJobTime (3 h).
 inline constexpr long cupsDefaultMaxJobTimeSeconds = 10800;
+// The most bytes of a physical line of its configuration files that the scheduler reads as one
+// line: its line buffer holds 2048 bytes with the terminating NUL (HTTP_MAX_BUFFER), so the rest
+// of a longer line is read as a line of its own.
+inline constexpr unsigned long cupsConfigLineBytes = 2047;
 
 }  // namespace AgentUnix::Constants

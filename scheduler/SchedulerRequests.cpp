@@ -31,8 +31,19 @@ std::string NoAnswerCause(http_t* connection) {
   return text != nullptr && text[0] != '\0' && std::strcmp(text, "Success") != 0 ? text : "no answer came";
 }
 
+// A refusal at the HTTP level (the request needs an authentication the program cannot give, or is
+// forbidden) is an answer, though it comes without an IPP message.
+bool RefusedOverHttp(ipp_status_t status) {
+  return status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHENTICATED ||
+         status == IPP_STATUS_ERROR_NOT_AUTHORIZED;
+}
+
 LibCups::Ipp AnyAnswer(http_t* connection, ipp_t* request, const std::string& what) {
   LibCups::Ipp response(cupsDoRequest(connection, request, "/"));
+  if (!response && RefusedOverHttp(cupsLastError())) {
+    const char* text = cupsLastErrorString();
+    throw RequestFailed(what, text != nullptr ? text : ippErrorString(cupsLastError()), true);
+  }
   if (!response) throw RequestFailed(what, NoAnswerCause(connection), false);
   return response;
 }
@@ -79,6 +90,14 @@ void CancelSubscription(http_t* connection, int id) {
   ipp_t* request = ServerRequest(IPP_OP_CANCEL_SUBSCRIPTION);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id);
   Send(connection, request, "cancel subscription " + std::to_string(id));
+}
+
+void CancelJobForItsOwner(http_t* connection, int jobId, const std::string& owner) {
+  ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
+  const std::string job = "ipp://localhost/jobs/" + std::to_string(jobId);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, job.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, owner.c_str());
+  Send(connection, request, "cancel job " + std::to_string(jobId));
 }
 
 std::vector<Printer> AllPrinters(http_t* connection) {

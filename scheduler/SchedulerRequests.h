@@ -46,6 +46,11 @@ std::vector<Subscription> AllSubscriptions(http_t* connection);
 // Ends the subscription. Throws RequestFailed.
 void CancelSubscription(http_t* connection, int id);
 
+// Cancels the job, asking in its owner's name, as the owner may cancel a job under the scheduler's
+// default policy; where the queue's policy wants the request authenticated, libcups does so as the
+// program's own user (a filter's: lp), whom the policy may name. Throws RequestFailed.
+void CancelJobForItsOwner(http_t* connection, int jobId, const std::string& owner);
+
 // Every queue of the scheduler. Throws RequestFailed.
 std::vector<Printer> AllPrinters(http_t* connection);
 

@@ -134,4 +134,20 @@ TEST_F(StrictQueueServerTest, SchedulerRestartWhileAJobWaitsLosesNone) {
   EXPECT_THAT(ReportedJobIds(*service), ElementsAre(std::to_string(job)));
 }
 
+// The answer to a document's report is lost: the same run is reported again once the service
+// answers, with its id, so the service decides it once, and the document prints once.
+TEST_F(StrictQueueServerTest, RunWhoseAnswerWasLostIsDecidedOnceAndPrintsOnce) {
+  server.agent.SetAnswers(cupsJobApi, {Answer::CloseConnection(), Answer::Json(R"({"Cancel":false})")});
+  const int job = server.Print("Strict", pdfFile);
+
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job, 30s), "completed");
+  const std::vector<PrintServer::RunReport> reports = server.ReportsOf(job);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].runId, reports[0].runId) << "one run, reported twice";
+  EXPECT_EQ(reports[0].attempt, "1");
+  EXPECT_EQ(reports[1].attempt, "2");
+  EXPECT_EQ(reports[1].backup.content, reports[0].backup.content);
+  EXPECT_EQ(server.Printed(job), reports[1].backup.content) << "printed once, as the service was shown it";
+}
+
 }  // namespace

@@ -25,21 +25,68 @@ namespace {
 const std::string stoppedByTheScheduler =
     "Job stopped due to filter errors; please consult the /var/log/cups/error_log file for details.";
 
-TEST_F(StrictQueueServerTest, RawPclJobStopsUnprintedAndTheJobSaysWhy) {
-  const std::string pcl = Document("letter.pcl",
-                                   "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
-                                   "E raw PCL job");
-  const int job = server.Print("Strict", pcl, {"-o", "raw"});
+const std::string pclJob =
+    "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+    "E raw PCL job";
+
+std::string NotAPdf(int job) {
+  return "Job " + std::to_string(job) +
+         " on Strict stops unprinted: its queue accounts strictly and its data is not a PDF, which the print agent "
+         "cannot account for; print the document as a PDF file, not as raw data (lp -o raw)";
+}
+
+// A job that will never print ends: the filter has it cancelled, in its owner's name, as the
+// owner may; the line that says why stays its status.
+TEST_F(StrictQueueServerTest, RawPclJobIsCancelledUnprintedAndTheJobSaysWhy) {
+  const int job = server.Print("Strict", Document("letter.pcl", pclJob), {"-o", "raw"});
+
+  EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "canceled");
+  EXPECT_FALSE(server.Printed(job).has_value()) << "nothing reaches the printer";
+  EXPECT_THAT(server.agent.Requests(), IsEmpty());
+  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), NotAPdf(job));
+  EXPECT_THAT(Told(), LinesAre({Error(job, NotAPdf(job))}));
+}
+
+// A scheduler whose policy lets nobody cancel the job keeps it stopped: the administrator is told
+// why, and how to clear it.
+class StrictQueueWithoutCancelTest : public StrictQueueServerTest {
+ protected:
+  StrictQueueWithoutCancelTest() : StrictQueueServerTest(CancelRefused()) {}
+  static CupsScheduler::Settings CancelRefused() {
+    CupsScheduler::Settings settings{"warn"};
+    settings.policyLimits =
+        "  <Limit Cancel-Job>\n    AuthType Basic\n    Require user @SYSTEM\n    Order deny,allow\n  </Limit>\n";
+    return settings;
+  }
+};
+
+TEST_F(StrictQueueWithoutCancelTest, RawPclJobThatCannotBeCancelledStopsAndTheAdministratorIsToldHowToClearIt) {
+  const int job = server.Print("Strict", Document("letter.pcl", pclJob), {"-o", "raw"});
 
   EXPECT_EQ(CupsScheduler::WaitForJobToSettle(job), "processing-stopped");
   EXPECT_THAT(server.Printed(job).value_or(""), IsEmpty()) << "nothing reaches the printer";
-  EXPECT_THAT(server.agent.Requests(), IsEmpty());
-  const std::string told = "Job " + std::to_string(job) +
-                           " on Strict stops unprinted: its queue accounts strictly and its data is not a PDF, which "
-                           "the print agent cannot account for; print the document as a PDF file, not as raw data (lp "
-                           "-o raw)";
-  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), told);
-  EXPECT_THAT(Told(), LinesAre({Error(job, told), Error(job, stoppedByTheScheduler)}));
+  EXPECT_EQ(CupsScheduler::JobPrinterStateMessage(job), NotAPdf(job));
+  const std::vector<std::string> told = Told();
+  ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+  EXPECT_EQ(told[0], Error(job, NotAPdf(job)));
+  EXPECT_THAT(told[1], FullyMatches("W \\[Job " + std::to_string(job) + "\\] Job " + std::to_string(job) +
+                                    " on Strict stays stopped, and a CUPS client that forwards jobs to the queue waits "
+                                    "behind it: the scheduler refused to cancel job " +
+                                    std::to_string(job) + ": .+; clear it: cancel " + std::to_string(job)));
+  EXPECT_EQ(told[2], Error(job, stoppedByTheScheduler));
+}
+
+// A CUPS client whose queue forwards raw jobs to the strict queue sees its job end, and its
+// queue goes on with the next job.
+TEST_F(StrictQueueServerTest, ForwardedRawJobEndsOnTheClientToo) {
+  const ForwardingClient client("Forward", "Strict");
+  const int refused = client.Print({"-o", "raw", Document("letter.pcl", pclJob)});
+  const int next = client.Print({pdfFile});
+
+  EXPECT_EQ(client.WaitForJobToEnd(refused, 60s), "canceled");
+  EXPECT_EQ(client.JobPrinterStateMessage(refused), "Print job canceled at printer.");
+  EXPECT_EQ(client.WaitForJobToEnd(next, 60s), "completed") << "the client's queue is not held up";
+  EXPECT_EQ(server.agent.RequestsTo(cupsJobApi).size(), 1u) << "only the PDF was reported";
 }
 
 // What a user may pass with a job: the already-processed tag in any form, options made up to look

@@ -1,102 +1,108 @@
-// The filter on a queue made from the strict accounting model, run as the scheduler runs it (the
-// queue's PPD named in PPD), against the stand-in service: nothing passes that the service has not
-// decided or does not already know, whatever the job's options say; a service that cannot be asked
-// is waited for, with an attempt every few seconds, until the scheduler's MaxJobTime comes near.
+// A queue of the strict accounting model, the cases that take no real pauses: every run of the
+// filter is reported with its own backup and an id of its own, whatever the service knows of the
+// job and whatever its options say; what is not a PDF by the scheduler's own rule, a queue that does
+// not send its jobs to the agent, and a run that cannot be reported stop unprinted.
 #include <gmock/gmock.h>
-#include <signal.h>
 
-#include <chrono>
-#include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include "AgentStandIn.h"
-#include "DocumentedNumbers.h"
-#include "Files.h"
-#include "FilterJob.h"
+#include "FileSnapshot.h"
 #include "LogLines.h"
-#include "ProductConstants.h"
 #include "RowName.h"
 #include "RunTrace.h"
-#include "SamplePdf.h"
-#include "SpoolFolder.h"
+#include "StrictQueueRun.h"
 
 using namespace ZrkTest;
-using namespace std::chrono_literals;
-using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
 namespace {
 
-const std::string strictPpd = ZRK_STRICT_PPD_PATH;
-const std::string alertUp = CupsStateLine("+zrk-service-unreachable-warning");
-const std::string alertDown = CupsStateLine("-zrk-service-unreachable-warning");
-
-// The private namespace's own /etc/cups, where the filter reads the scheduler's MaxJobTime.
-void SetMaxJobTime(const std::string& value) {
-  WriteFile("/etc/cups/cupsd.conf", "LogLevel warn\nMaxJobTime " + value + "\n", 0644);
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
-
-class StrictQueueTest : public ::testing::Test {
- protected:
-  StrictQueueTest() {
-    job.data = SamplePdf("strict");
-    job.extraEnvironment = {"PPD=" + strictPpd};
-    agent.emplace();
-    agent->SetAnswer(billingExistsApi, Answer::Status(404));
-    agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
-  }
-
-  ProcessResult RunFilter(std::chrono::seconds timeout = 60s) const { return Child(job.Spec()).Wait(timeout); }
-  std::size_t CallsTo(const char* path) const { return agent->RequestsTo(path).size(); }
-
-  FilterJob job;
-  std::optional<AgentStandIn> agent;
-};
-
-// A tag in the job's options is the user's word, which a strict queue asks the service about.
-struct TaggedCase : Row {
+// Whatever the service knows of the job, and whatever tag the options carry, the run is reported
+// and prints only as the report's answer says.
+struct KnownOrTaggedCase : Row {
   const char* options;
   int billingStatus;
-  std::size_t reports;
+  bool tagged;
 };
 
-class TaggedJobTest : public StrictQueueTest, public ::testing::WithParamInterface<TaggedCase> {};
+class KnownOrTaggedTest : public StrictQueueTest, public ::testing::WithParamInterface<KnownOrTaggedCase> {};
 
-TEST_P(TaggedJobTest, IsAskedAboutAndPassesOnlyAsTheServiceSays) {
+TEST_P(KnownOrTaggedTest, RunIsReportedWithItsOwnBackupAndPrintsOnlyAsTheAnswerSays) {
   job.options = GetParam().options;
   agent->SetAnswer(billingExistsApi, Answer::Status(GetParam().billingStatus));
+  std::optional<FileSnapshot> backup;
+  agent->OnRequest([&](const ReceivedRequest& request) {
+    if (request.path == cupsJobApi) backup = FileSnapshot::Of(DocumentMember(request.body, "CupsPdfPath"));
+  });
 
   const ProcessResult result = RunFilter();
   const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.output, job.data);
-  EXPECT_EQ(CallsTo(billingExistsApi), 1u);
-  EXPECT_EQ(CallsTo(cupsJobApi), GetParam().reports);
-  EXPECT_THAT(result.errors, HasSubstr(DebugLine(result.pid,
-                                                 " Marked as already processed, which a strict queue "
-                                                 "asks the service about")));
+  EXPECT_EQ(CallsTo(billingExistsApi), 1u) << "asked once, only to learn that the service answers";
+  ASSERT_EQ(CallsTo(cupsJobApi), 1u) << "reported, known to the service or not";
+  ASSERT_TRUE(backup.has_value());
+  EXPECT_EQ(backup->content, job.data) << "the backup holds exactly what prints";
+  EXPECT_TRUE(IsRunId(Reported("RunId"))) << Reported("RunId");
+  EXPECT_EQ(Reported("FileType"), "document");
+  EXPECT_EQ(Reported("Attempt"), "1");
+  EXPECT_FALSE(Exists(BackupPath(job.jobId)));
+  EXPECT_EQ(result.errors.find("Marked as already processed, which a strict queue does not trust") != std::string::npos,
+            GetParam().tagged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, TaggedJobTest,
-                         ::testing::Values(TaggedCase{"KnownToTheService", "zrk-already-processed=1", 200, 0},
-                                           TaggedCase{"NotKnownToTheService", "zrk-already-processed", 404, 1},
-                                           TaggedCase{"InAnotherCase", "media=A4 ZRK-ALREADY-PROCESSED=true", 404, 1}),
+INSTANTIATE_TEST_SUITE_P(Runs, KnownOrTaggedTest,
+                         ::testing::Values(KnownOrTaggedCase{"KnownToTheService", "media=A4", 200, false},
+                                           KnownOrTaggedCase{"NotKnownToTheService", "media=A4", 404, false},
+                                           KnownOrTaggedCase{"TaggedAndKnown", "zrk-already-processed=1", 200, true},
+                                           KnownOrTaggedCase{"TaggedAndNotKnown", "zrk-already-processed", 404, true},
+                                           KnownOrTaggedCase{"TaggedInAnotherCase",
+                                                             "media=A4 ZRK-ALREADY-PROCESSED=true", 200, true}),
                          RowName());
 
-// Raw data (a PCL job through the raw-jobs chain) or anything else the chain did not make a PDF.
-TEST_F(StrictQueueTest, DataThatIsNotAPdfStopsUnprintedWithOneLine) {
-  job.data =
-      "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
-      "E raw PCL job";
+// The scheduler runs the filter once for each document and each banner of a job, and again for
+// each when the job is restarted, always with the job's id: each run is a report of its own, which
+// says what it prints.
+TEST_F(StrictQueueTest, EveryRunOfAJobIsAReportOfItsOwn) {
+  struct Run {
+    const char* fileType;
+    std::string data;
+  };
+  const std::vector<Run> runs = {
+      {"job-sheet", SamplePdf("start banner")}, {"document", SamplePdf("first")}, {"document", SamplePdf("first")}};
+  for (const Run& run : runs) {
+    job.extraEnvironment = {"PPD=" + std::string(ZRK_STRICT_PPD_PATH), std::string("CUPS_FILETYPE=") + run.fileType};
+    job.data = run.data;
+    const ProcessResult result = RunFilter();
+    const RunTrace traced(result);
+    EXPECT_EQ(result.output, run.data);
+  }
+
+  ASSERT_EQ(CallsTo(cupsJobApi), runs.size());
+  for (std::size_t index = 0; index < runs.size(); ++index) {
+    EXPECT_EQ(Reported("JobId", index), job.jobId);
+    EXPECT_EQ(Reported("FileType", index), runs[index].fileType);
+    EXPECT_EQ(Reported("Attempt", index), "1");
+    for (std::size_t other = 0; other < index; ++other) {
+      EXPECT_NE(Reported("RunId", index), Reported("RunId", other)) << "the same bytes again are a new run";
+    }
+  }
+}
+
+// A strict queue takes for a PDF only what the scheduler types as application/pdf: the marker at the
+// very start, after line ends only. Anything else stops unprinted, unasked.
+struct NotAPdfCase : Row {
+  std::string data;
+};
+
+class NotAPdfTest : public StrictQueueTest, public ::testing::WithParamInterface<NotAPdfCase> {};
+
+TEST_P(NotAPdfTest, StopsUnprintedWithOneLine) {
+  job.data = GetParam().data;
 
   const ProcessResult result = RunFilter();
   const RunTrace traced(result);
@@ -112,23 +118,138 @@ TEST_F(StrictQueueTest, DataThatIsNotAPdfStopsUnprintedWithOneLine) {
   EXPECT_EQ(Count(result.errors, "ERROR: "), 1u);
 }
 
-// The queue's choice is unknown when its PPD cannot be read: taken as strict, told once.
-TEST_F(StrictQueueTest, QueueWhosePpdCannotBeReadIsTakenAsStrict) {
-  job.extraEnvironment = {"PPD=/etc/cups/ppd/Office.ppd"};
-  job.data = "not a PDF";
+INSTANTIATE_TEST_SUITE_P(Data, NotAPdfTest,
+                         ::testing::Values(NotAPdfCase{"RawPcl",
+                                                       "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n\x1b"
+                                                       "E raw PCL job"},
+                                           NotAPdfCase{"PostScriptWithAMarkerOnItsSecondLine",
+                                                       "%!PS-Adobe-3.0\n%PDF-1.4\n/Helvetica findfont"},
+                                           NotAPdfCase{"PjlInFrontOfAPdf", "\x1b%-12345X@PJL ENTER LANGUAGE=PDF\r\n" +
+                                                                               SamplePdf("behind PJL")},
+                                           NotAPdfCase{"BlankInFrontOfTheMarker", " " + SamplePdf("after a blank")}),
+                         RowName());
+
+// Line ends before the marker are what the scheduler lets stand before a PDF: such a PDF prints.
+TEST_F(StrictQueueTest, PdfAfterLineEndsIsReported) {
+  job.data = "\r\n\n" + SamplePdf("after line ends");
+
+  const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_EQ(CallsTo(cupsJobApi), 1u);
+}
+
+// A queue of the strict model whose jobs do not go to the agent's printer prints nothing: each job
+// stops, with the command that makes the queue the agent's.
+TEST_F(StrictQueueTest, QueueWithoutTheAgentsUriStopsEveryJobWithTheCommandThatFixesIt) {
+  job.deviceUri = "socket://10.0.0.5:9100";
 
   const ProcessResult result = RunFilter();
   const RunTrace traced(result);
 
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_THAT(agent->Requests(), IsEmpty());
   EXPECT_THAT(result.errors,
-              HasSubstr(CupsWarningLine(job.Name() + " is handled as a job of a strict queue: the PPD of its "
-                                                     "queue, /etc/cups/ppd/Office.ppd, cannot be read: No such "
-                                                     "file or directory")));
+              HasSubstr(CupsErrorLine(job.Name() +
+                                      " stops unprinted: its queue accounts strictly, but its device URI does not "
+                                      "send jobs to the print agent (it holds no zrk://); make the queue send them "
+                                      "there, for example: lpadmin -p Office -v zrk://office")));
+  EXPECT_THAT(result.errors, Not(HasSubstr("10.0.0.5"))) << "a device URI may hold a password";
 }
 
-// The other two models stay open: during an outage their jobs print, unreported, as always.
+// A run that cannot be reported does not print unreported: its record or its backup missing, it
+// stops, and says why.
+struct UnreportableCase : Row {
+  std::string copies;
+  bool withSpoolFolder;
+  std::string cause;
+};
+
+class UnreportableTest : public StrictQueueTest, public ::testing::WithParamInterface<UnreportableCase> {};
+
+TEST_P(UnreportableTest, StopsUnprintedAndSaysWhy) {
+  job.copies = GetParam().copies;
+  if (!GetParam().withSpoolFolder) ASSERT_EQ(system("rm -rf /var/spool/cups/tmp"), 0);
+
+  const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.output, IsEmpty());
+  EXPECT_EQ(CallsTo(cupsJobApi), 0u);
+  EXPECT_THAT(result.errors,
+              HasSubstr(CupsErrorLine(job.Name() +
+                                      " stops unprinted: its queue accounts strictly and the job cannot be reported: " +
+                                      GetParam().cause)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UnreportableTest,
+    ::testing::Values(UnreportableCase{"CopiesNotANumber", "many", true, "the copies argument many is not a number"},
+                      UnreportableCase{
+                          "NoSpoolFolder", "1", false,
+                          "it has no backup: /var/spool/cups/tmp/tmp-zrk-job-42 cannot be created: No such "
+                          "file or directory"}),
+    RowName());
+
+// The queue's choice as its PPD holds it, however the PPD is written; a PPD that cannot be read is
+// taken as strict, told once. Data that is not a PDF tells the two apart: a strict queue stops it,
+// an open one passes it on.
+struct PpdCase : Row {
+  std::string ppd;  // empty: a PPD named that is not there
+  bool strict;
+};
+
+class QueueChoiceTest : public StrictQueueTest, public ::testing::WithParamInterface<PpdCase> {};
+
+TEST_P(QueueChoiceTest, IsReadFromThePpdAsItIsWritten) {
+  const std::string ppd = ScratchFolder() + "/Office.ppd";
+  if (!GetParam().ppd.empty()) WriteFile(ppd, GetParam().ppd);
+  job.extraEnvironment = {"PPD=" + ppd};
+  job.data = "not a PDF";
+
+  const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.exitStatus, GetParam().strict ? 1 : 0);
+  EXPECT_EQ(result.output, GetParam().strict ? "" : job.data);
+  if (GetParam().ppd.empty()) {
+    EXPECT_THAT(result.errors, HasSubstr(CupsWarningLine(job.Name() +
+                                                         " is handled as a job of a strict queue: the PPD of its "
+                                                         "queue, " +
+                                                         ppd + ", cannot be read: No such file or directory")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ppds, QueueChoiceTest,
+    ::testing::Values(PpdCase{"AsShipped", "*PPD-Adobe: \"4.3\"\n*zrkAccounting: strict\n", true},
+                      PpdCase{"Quoted", "*PPD-Adobe: \"4.3\"\n*zrkAccounting: \"strict\"\n", true},
+                      PpdCase{"WithCrLfLineEnds", "*PPD-Adobe: \"4.3\"\r\n*zrkAccounting: strict\r\n*End\r\n", true},
+                      PpdCase{"WithTabsAround", "*PPD-Adobe: \"4.3\"\n*zrkAccounting:\tstrict\t\n", true},
+                      PpdCase{"Unreadable", "", true},
+                      PpdCase{"Open", "*PPD-Adobe: \"4.3\"\n*zrkAccounting: open\n", false},
+                      PpdCase{"WithoutTheKeyword", "*PPD-Adobe: \"4.3\"\n*% zrkAccounting: strict\n", false}),
+    RowName());
+
+// MaxJobTime 0 lets a job be processing for ever: the job waits without a limit, and is reported at
+// once when the service answers.
+TEST_F(StrictQueueTest, NoMaxJobTimeIsNoLimit) {
+  SetMaxJobTime("0");
+
+  const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, job.data);
+  EXPECT_EQ(CallsTo(cupsJobApi), 1u);
+}
+
+// The other two models stay open: during an outage their jobs print, unreported, as always, and
+// their reports are the job document alone.
 struct OpenModelCase : Row {
   std::string ppd;
 };
@@ -150,117 +271,23 @@ TEST_P(OpenModelTest, PrintsUnreportedDuringAnOutage) {
   EXPECT_THAT(result.errors, Not(HasSubstr("waits")));
 }
 
+TEST_P(OpenModelTest, ReportsTheJobDocumentAlone) {
+  job.extraEnvironment = {"PPD=" + GetParam().ppd, "CUPS_FILETYPE=job-sheet"};
+
+  const ProcessResult result = RunFilter();
+  const RunTrace traced(result);
+
+  EXPECT_EQ(result.output, job.data);
+  ASSERT_EQ(CallsTo(cupsJobApi), 1u);
+  EXPECT_THAT(agent->RequestTo(cupsJobApi).body,
+              ::testing::EndsWith(R"("CupsPdfPath":"\/var\/spool\/cups\/tmp\/tmp-zrk-job-42"})"
+                                  "\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, OpenModelTest,
                          ::testing::Values(OpenModelCase{"Shipped",
                                                          std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"},
                                            OpenModelCase{"RawJobsReportedToo", ZRK_RAW_JOBS_PPD_PATH}),
                          RowName());
-
-// The service is down when the job comes, and back a few seconds later: the job waits, told once
-// as it begins and once as it ends, with the queue's alert up meanwhile, and is then reported as
-// usual, once.
-TEST_F(StrictQueueTest, JobWaitsForAServiceThatIsDownAndIsReportedOnceItIsBack) {
-  agent.reset();
-  Child filter(job.Spec());
-  ASSERT_TRUE(filter.WaitForErrors("waits since", 10s));
-  std::this_thread::sleep_for(6s);
-  agent.emplace();
-  agent->SetAnswer(billingExistsApi, Answer::Status(404));
-  agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
-
-  const ProcessResult result = filter.Wait(30s);
-  const RunTrace traced(result);
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, job.data);
-  EXPECT_EQ(CallsTo(billingExistsApi), 1u);
-  EXPECT_EQ(CallsTo(cupsJobApi), 1u);
-  EXPECT_THAT(result.errors,
-              ContainsRegex("WARNING: Job 42 on Office waits since [0-9-]+ [0-9:]+ [-+][0-9]+ for the print agent "
-                            "service, asked again every " +
-                            Documented::SecondsText(Documented::strictRetry) +
-                            "; its queue accounts strictly, so the job prints only once "
-                            "the service has decided: the print agent service at 127.0.0.1:56564 refused the "
-                            "connection\n"));
-  EXPECT_THAT(result.errors, ContainsRegex("WARNING: Job 42 on Office waits no longer: the print agent service "
-                                           "answered after [0-9]+ s\n"));
-  EXPECT_EQ(Count(result.errors, "WARNING: "), 2u) << "one line as the wait begins, one as it ends";
-  EXPECT_EQ(Count(result.errors, alertUp), 1u);
-  EXPECT_EQ(Count(result.errors, alertDown), 1u);
-  EXPECT_LT(result.errors.find(alertUp), result.errors.find(alertDown));
-  EXPECT_FALSE(Exists(BackupPath(job.jobId)));
-}
-
-// An exchange that ends without an answer is no decision: the job asks again, at most once every
-// few seconds, and never in a busy loop.
-TEST_F(StrictQueueTest, ServiceThatClosesEveryConnectionIsAskedAgainEveryFewSeconds) {
-  agent->SetAnswer(billingExistsApi, Answer::CloseConnection());
-  Child filter(job.Spec());
-  std::this_thread::sleep_for(12s);
-  filter.Signal(SIGTERM);
-  const ProcessResult result = filter.Wait(5s);
-  const RunTrace traced(result);
-
-  EXPECT_EQ(result.signal, SIGTERM) << "the wait ends at once when CUPS cancels the job";
-  EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_GE(CallsTo(billingExistsApi), 2u);
-  EXPECT_LE(CallsTo(billingExistsApi), 4u) << "one attempt every " << Documented::SecondsText(Documented::strictRetry);
-  EXPECT_EQ(CallsTo(cupsJobApi), 0u);
-  EXPECT_EQ(Count(result.errors, "WARNING: "), 1u) << "not a line per attempt";
-}
-
-// A report that gets no answer is no decision either: the job asks again whether the service knows
-// it, and is reported again only if it does not.
-TEST_F(StrictQueueTest, ReportWithoutAnswerIsFollowedByTheQuestionWhetherTheServiceKnowsTheJob) {
-  agent->SetAnswer(cupsJobApi, Answer::CloseConnection());
-  agent->OnRequest([this](const ReceivedRequest& request) {
-    if (request.path == cupsJobApi) agent->SetAnswer(billingExistsApi, Answer::Status(200));
-  });
-
-  const ProcessResult result = RunFilter();
-  const RunTrace traced(result);
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.output, job.data);
-  EXPECT_EQ(CallsTo(cupsJobApi), 1u) << "reported once";
-  EXPECT_EQ(CallsTo(billingExistsApi), 2u) << "then asked whether it is known, which it is";
-  EXPECT_FALSE(Exists(BackupPath(job.jobId))) << "no backup stays behind while the job waits";
-}
-
-// MaxJobTime 8 s: the job stops 2 s before the scheduler would cancel it, unprinted, with the
-// command that restarts it; the scheduler never cancels a stopped job for its time.
-TEST_F(StrictQueueTest, JobStopsBeforeTheSchedulerWouldCancelItForItsTime) {
-  SetMaxJobTime("8");
-  agent.reset();
-  const auto started = std::chrono::steady_clock::now();
-
-  const ProcessResult result = RunFilter(20s);
-  const RunTrace traced(result);
-
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
-  EXPECT_THAT(result.output, IsEmpty());
-  EXPECT_THAT(result.errors,
-              ContainsRegex("ERROR: Job 42 on Office stops unprinted after waiting [0-9]+ s for the print agent "
-                            "service, before the scheduler cancels it \\(MaxJobTime 8 of /etc/cups/cupsd.conf\\); "
-                            "restart it once the service answers: lp -i 42 -H restart; the service could not be "
-                            "asked: the print agent service at 127.0.0.1:56564 refused the connection\n"));
-}
-
-// A service that takes every connection and never answers: each attempt is cut short by what is
-// left of the job's time, so the job still stops before the scheduler would cancel it.
-TEST_F(StrictQueueTest, SilentServiceIsGivenUpWithinTheJobsTime) {
-  SetMaxJobTime("12");
-  agent->SetAnswer(billingExistsApi, Answer::Silence());
-  const auto started = std::chrono::steady_clock::now();
-
-  const ProcessResult result = RunFilter(30s);
-  const RunTrace traced(result);
-
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 12s);
-  EXPECT_THAT(result.errors, HasSubstr("stops unprinted after waiting"));
-  EXPECT_THAT(result.output, IsEmpty());
-}
 
 }  // namespace

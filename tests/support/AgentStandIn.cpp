@@ -98,9 +98,11 @@ void AgentStandIn::Stop() {
   }
 }
 
-void AgentStandIn::SetAnswer(const std::string& path, Answer answer) {
+void AgentStandIn::SetAnswer(const std::string& path, Answer answer) { SetAnswers(path, {std::move(answer)}); }
+
+void AgentStandIn::SetAnswers(const std::string& path, std::vector<Answer> answers) {
   std::lock_guard<std::mutex> lock(mutex_);
-  answers_[path] = std::move(answer);
+  answers_[path] = std::move(answers);
 }
 
 void AgentStandIn::OnRequest(std::function<void(const ReceivedRequest&)> hook) {
@@ -108,10 +110,14 @@ void AgentStandIn::OnRequest(std::function<void(const ReceivedRequest&)> hook) {
   hook_ = std::move(hook);
 }
 
-Answer AgentStandIn::AnswerFor(const std::string& path) const {
+Answer AgentStandIn::AnswerFor(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = answers_.find(path);
-  return found == answers_.end() ? Answer::Status(200) : found->second;
+  if (found == answers_.end() || found->second.empty()) return Answer::Status(200);
+  std::vector<Answer>& waiting = found->second;
+  Answer answer = waiting.front();
+  if (waiting.size() > 1) waiting.erase(waiting.begin());
+  return answer;
 }
 
 std::vector<ReceivedRequest> AgentStandIn::Requests() const {

@@ -57,6 +57,8 @@ class AgentStandIn {
   AgentStandIn& operator=(const AgentStandIn&) = delete;
 
   void SetAnswer(const std::string& path, Answer answer);
+  // Answers for the path in turn, one request each; the last one for every request after them.
+  void SetAnswers(const std::string& path, std::vector<Answer> answers);
   // Called for each request before it is recorded and answered: Requests and WaitForRequests see
   // a request only once its hook has returned.
   void OnRequest(std::function<void(const ReceivedRequest&)> hook);
@@ -72,13 +74,13 @@ class AgentStandIn {
 
  private:
   void Handle(const httplib::Request& request, httplib::Response& response);
-  Answer AnswerFor(const std::string& path) const;
+  Answer AnswerFor(const std::string& path);
 
   httplib::Server server_;
   std::thread thread_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::map<std::string, Answer> answers_;
+  std::map<std::string, std::vector<Answer>> answers_;  // by path, the ones not given yet
   std::vector<ReceivedRequest> requests_;
   std::function<void(const ReceivedRequest&)> hook_;
   bool stopping_ = false;

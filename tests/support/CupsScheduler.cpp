@@ -76,11 +76,14 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   replace("DirtyCleanInterval 0\n", "DirtyCleanInterval " + std::to_string(settings.dirtyCleanInterval) + "\n");
   for (const std::string& place : settings.alsoListensAt) text = "Listen " + place + "\n" + text;
   if (settings.maxJobTime) text += "MaxJobTime " + std::to_string(*settings.maxJobTime) + "\n";
-  return text;
+  if (settings.preservesJobFiles) replace("PreserveJobFiles No\n", "PreserveJobFiles Yes\n");
+  replace("  <Limit All>\n", settings.policyLimits + "  <Limit All>\n");
+  return text + settings.cupsdConfLines;
 }
 
-std::string CupsFilesConfText(const std::string& serverBin) {
-  return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n";
+std::string CupsFilesConfText(const std::string& serverBin, const CupsScheduler::Settings& settings) {
+  return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n" +
+         (settings.refusedLinesAreFatal ? "" : "FatalErrors none\n");
 }
 
 void MakeFolder(const std::string& path) {
@@ -140,6 +143,7 @@ bool SocketAccepts(const std::string& path) {
 }
 
 std::string FindClient(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
   for (const char* folder : {"/usr/sbin/", "/usr/bin/"}) {
     std::string path = folder + name;
     if (access(path.c_str(), X_OK) == 0) return path;
@@ -179,7 +183,7 @@ CupsScheduler::CupsScheduler(const Settings& settings) : serverBin_(RequireScrat
   }
   LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
   LinkHostFilters(serverBin_ + "/filter");
-  WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_), 0644);
+  WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_, settings), 0644);
   WriteFile(cupsdConf, CupsdConfText(settings), 0644);
 }
 
@@ -285,9 +289,10 @@ namespace {
 
 // The first value of one attribute of a job or a queue, asked over IPP (all values, joined by
 // ",", for reasons); "" when the scheduler does not tell it.
-std::string AskAttribute(ipp_op_t operation, const char* uriName, const std::string& uri, const char* name) {
-  http_t* connection = httpConnect2(CupsScheduler::SocketPath().c_str(), 0, nullptr, AF_UNSPEC,
-                                    HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
+std::string AskAttribute(ipp_op_t operation, const char* uriName, const std::string& uri, const char* name,
+                         const std::string& socket = CupsScheduler::SocketPath()) {
+  http_t* connection =
+      httpConnect2(socket.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 10000, nullptr);
   if (connection == nullptr) return "";
   ipp_t* request = ippNewRequest(operation);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri.c_str());
@@ -298,8 +303,13 @@ std::string AskAttribute(ipp_op_t operation, const char* uriName, const std::str
   if (ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
     for (int i = 0; i < ippGetCount(attribute); ++i) {
       if (i > 0) value += ",";
-      const char* text = ippGetValueTag(attribute) == IPP_TAG_ENUM ? ippEnumString(name, ippGetInteger(attribute, i))
-                                                                   : ippGetString(attribute, i, nullptr);
+      const ipp_tag_t tag = ippGetValueTag(attribute);
+      if (tag == IPP_TAG_INTEGER) {
+        value += std::to_string(ippGetInteger(attribute, i));
+        continue;
+      }
+      const char* text =
+          tag == IPP_TAG_ENUM ? ippEnumString(name, ippGetInteger(attribute, i)) : ippGetString(attribute, i, nullptr);
       value += text != nullptr ? text : "";
     }
   }
@@ -319,6 +329,10 @@ std::string CupsScheduler::JobState(int jobId) {
 
 std::string CupsScheduler::JobPrinterStateMessage(int jobId) {
   return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), "job-printer-state-message");
+}
+
+std::string CupsScheduler::JobAttribute(int jobId, const std::string& name) {
+  return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), name.c_str());
 }
 
 std::string CupsScheduler::PrinterStateMessage(const std::string& queue) {
@@ -370,6 +384,89 @@ bool CupsScheduler::WaitForJobState(int jobId, const std::string& state, std::ch
     seen = JobState(jobId);
   }
   return true;
+}
+
+ForwardingClient::ForwardingClient(const std::string& queue, const std::string& serverQueue)
+    : root_(RequireScratchFolder() + "/client"), queue_(queue) {
+  for (const char* folder : {"", "/etc", "/spool", "/spool/tmp", "/run", "/cache", "/log", "/bin", "/bin/backend",
+                             "/bin/filter", "/bin/notifier", "/bin/daemon"}) {
+    MakeFolder(root_ + folder);
+  }
+  chmod((root_ + "/spool/tmp").c_str(), 01777);
+  LinkFile(cupsExec, root_ + "/bin/daemon/cups-exec");
+  LinkFile("/usr/lib/cups/backend/ipp", root_ + "/bin/backend/ipp");
+  LinkHostFilters(root_ + "/bin/filter");
+  WriteFile(root_ + "/etc/cups-files.conf",
+            "SystemGroup root\nUser lp\nGroup lp\nServerBin " + root_ + "/bin\nServerRoot " + root_ +
+                "/etc\nRequestRoot " + root_ + "/spool\nTempDir " + root_ + "/spool/tmp\nStateDir " + root_ +
+                "/run\nCacheDir " + root_ + "/cache\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                "/log/access_log\nPageLog " + root_ + "/log/page_log\nLogFileGroup root\n",
+            0644);
+  std::string conf = CupsdConfText(CupsScheduler::Settings{"debug"});
+  conf.replace(conf.find("Listen 127.0.0.1:631\n"), std::string("Listen 127.0.0.1:631\n").size(),
+               "Listen 127.0.0.1:8631\n");
+  conf.replace(conf.find("Listen /run/cups/cups.sock\n"), std::string("Listen /run/cups/cups.sock\n").size(),
+               "Listen " + SocketPath() + "\n");
+  WriteFile(root_ + "/etc/cupsd.conf", conf, 0644);
+  ProcessSpec spec;
+  spec.program = "/usr/sbin/cupsd";
+  spec.arguments = {"cupsd", "-f", "-c", root_ + "/etc/cupsd.conf", "-s", root_ + "/etc/cups-files.conf"};
+  spec.environment = {clientPath, "LANG=C"};
+  cupsd_ = std::make_unique<Child>(CupsScheduler::AsSchedulerUser(spec));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!SocketAccepts(SocketPath())) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      cupsd_->Signal(SIGTERM);
+      const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
+      const std::string log = Exists(root_ + "/log/error_log") ? ReadFile(root_ + "/log/error_log") : "";
+      throw std::runtime_error("the client's cupsd did not start: " + result.errors + log);
+    }
+    std::this_thread::sleep_for(pollInterval);
+  }
+  const ProcessResult made =
+      Client({"lpadmin", "-p", queue, "-E", "-v", "ipp://127.0.0.1:631/printers/" + serverQueue, "-m", "raw"});
+  if (made.exitStatus != 0) throw std::runtime_error("the client's lpadmin failed: " + made.errors);
+}
+
+ForwardingClient::~ForwardingClient() {
+  cupsd_->Signal(SIGTERM);
+  cupsd_->Wait(std::chrono::seconds(20));
+}
+
+ProcessResult ForwardingClient::Client(const std::vector<std::string>& arguments) const {
+  ProcessSpec spec;
+  spec.program = FindClient(arguments.front());
+  spec.arguments = arguments;
+  spec.environment = {clientPath, "LANG=C", "CUPS_SERVER=" + SocketPath()};
+  return Run(CupsScheduler::AsSchedulerUser(spec));
+}
+
+int ForwardingClient::Print(const std::vector<std::string>& lpArguments) const {
+  std::vector<std::string> arguments{"lp", "-d", queue_};
+  arguments.insert(arguments.end(), lpArguments.begin(), lpArguments.end());
+  const ProcessResult result = Client(arguments);
+  const int jobId = CupsScheduler::JobIdFromLpOutput(result.output);
+  if (jobId < 0) throw std::runtime_error("the client's lp failed: " + result.output + result.errors);
+  return jobId;
+}
+
+std::string ForwardingClient::JobState(int jobId) const {
+  return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), "job-state", SocketPath());
+}
+
+std::string ForwardingClient::JobPrinterStateMessage(int jobId) const {
+  return AskAttribute(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", JobUri(jobId), "job-printer-state-message", SocketPath());
+}
+
+std::string ForwardingClient::WaitForJobToEnd(int jobId, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string state = JobState(jobId);
+  while (state != "completed" && state != "canceled" && state != "aborted") {
+    if (std::chrono::steady_clock::now() > deadline) return state;
+    std::this_thread::sleep_for(pollInterval);
+    state = JobState(jobId);
+  }
+  return state;
 }
 
 }  // namespace ZrkTest

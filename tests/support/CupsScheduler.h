@@ -39,6 +39,18 @@ class CupsScheduler {
     // How long a job may be processing before the scheduler cancels it; none set takes CUPS's
     // default (3 h).
     std::optional<int> maxJobTime = std::nullopt;
+    // Whether a finished job keeps its files, so that its owner may print it again (lp -i N -H
+    // restart); CUPS keeps them for a day by default.
+    bool preservesJobFiles = false;
+    // <Limit> blocks of the default policy that come before its <Limit All>, which lets anyone do
+    // anything; the first block that names an operation decides it.
+    std::string policyLimits = {};
+    // Lines appended to cupsd.conf as they are, after all of the above.
+    std::string cupsdConfLines = {};
+    // Whether a line of cupsd.conf the scheduler refuses keeps it from starting (cups-files.conf's
+    // FatalErrors, "config" by default: CUPS 2.4.2 refuses to start from a file with any refused
+    // value, 2.4.10 only from some); false sets FatalErrors none, so it starts and ignores such a line.
+    bool refusedLinesAreFatal = true;
   };
   explicit CupsScheduler(const Settings& settings);
   ~CupsScheduler();
@@ -74,7 +86,8 @@ class CupsScheduler {
 
   // Runs a CUPS client (lpadmin, lp, lpstat, cancel, ...) against this scheduler, as the user
   // the scheduler runs as, so jobs belong to UserName().
-  // arguments[0] is the client's name; it is looked up in /usr/sbin and /usr/bin.
+  // arguments[0] is the client's name; it is looked up in /usr/sbin and /usr/bin, unless it is a
+  // path (the tests' own clients).
   static ProcessResult Client(const std::vector<std::string>& arguments);
 
   // True when the tests run as root: the namespace then has all the system's users, lp and
@@ -100,6 +113,9 @@ class CupsScheduler {
   // What the scheduler tells of a job or a queue over IPP: job-printer-state-message;
   // printer-state-message and printer-state-reasons (joined by ",").
   static std::string JobPrinterStateMessage(int jobId);
+  // Any attribute of the job, its values joined by "," (integers in decimal); "" when the
+  // scheduler does not tell it.
+  static std::string JobAttribute(int jobId, const std::string& name);
   static std::string PrinterStateMessage(const std::string& queue);
   static std::string PrinterStateReasons(const std::string& queue);
   // Polls the job until it has ended, was stopped or is held, and returns that state; returns
@@ -115,6 +131,33 @@ class CupsScheduler {
   bool WaitUntilAccepting(std::chrono::milliseconds timeout) const;
 
   std::string serverBin_;
+  std::unique_ptr<Child> cupsd_;
+};
+
+// A second scheduler in the namespace, a CUPS client of the print server as the clients' machines
+// are: its own folders in the scratch folder, its port 127.0.0.1:8631 and its own socket, and one
+// raw queue that forwards every job to a queue of the print server (ipp://127.0.0.1:631/...),
+// whose job it follows until it ends, as CUPS's ipp backend does.
+class ForwardingClient {
+ public:
+  ForwardingClient(const std::string& queue, const std::string& serverQueue);
+  ~ForwardingClient();
+  ForwardingClient(const ForwardingClient&) = delete;
+  ForwardingClient& operator=(const ForwardingClient&) = delete;
+
+  // A CUPS client against this scheduler, as CupsScheduler::Client.
+  ProcessResult Client(const std::vector<std::string>& arguments) const;
+  // lp -d QUEUE with the arguments; the job's id.
+  int Print(const std::vector<std::string>& lpArguments) const;
+  std::string JobState(int jobId) const;
+  std::string JobPrinterStateMessage(int jobId) const;
+  // Polls the job until it ended (completed, canceled, aborted); the last state seen.
+  std::string WaitForJobToEnd(int jobId, std::chrono::milliseconds timeout) const;
+  std::string SocketPath() const { return root_ + "/cups.sock"; }
+
+ private:
+  std::string root_;
+  std::string queue_;
   std::unique_ptr<Child> cupsd_;
 };
 

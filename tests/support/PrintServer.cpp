@@ -48,19 +48,48 @@ PrintServer::~PrintServer() { agent.Stop(); }
 
 void PrintServer::RecordBackup(const ReceivedRequest& request) {
   if (request.path != cupsJobApi) return;
-  const FileSnapshot backup = FileSnapshot::Of(DocumentMember(request.body, "CupsPdfPath"));
+  RunReport report{DocumentMember(request.body, "RunId"), DocumentMember(request.body, "FileType"),
+                   DocumentMember(request.body, "Attempt"),
+                   FileSnapshot::Of(DocumentMember(request.body, "CupsPdfPath"))};
   std::lock_guard<std::mutex> lock(mutex_);
-  backups_[DocumentMember(request.body, "JobId")] = backup;
+  reports_[DocumentMember(request.body, "JobId")].push_back(std::move(report));
 }
 
 std::optional<FileSnapshot> PrintServer::BackupDuringReport(int jobId) const {
+  const std::vector<RunReport> reports = ReportsOf(jobId);
+  if (reports.empty()) return std::nullopt;
+  return reports.back().backup;
+}
+
+std::vector<PrintServer::RunReport> PrintServer::ReportsOf(int jobId) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto backup = backups_.find(std::to_string(jobId));
-  if (backup == backups_.end()) return std::nullopt;
-  return backup->second;
+  const auto reports = reports_.find(std::to_string(jobId));
+  return reports == reports_.end() ? std::vector<RunReport>() : reports->second;
 }
 
 std::string PrintServer::ShippedPpd() { return std::string(ZRK_SOURCE_DIR) + "/filter/zrk-print-agent.ppd"; }
+
+void PrintServer::AddKeepingBackend(const std::string& scheme) {
+  scheduler.AddBackendScript(scheme, BackendScript(printedFolder_), 0700);
+}
+
+// Reads 16 KiB at a time with a pause between, writing each straight into what the job printed,
+// and ends at a signal as a shell script does: what it had read by then is what printed.
+void PrintServer::AddSlowKeepingBackend(const std::string& scheme) {
+  scheduler.AddBackendScript(scheme,
+                             "#!/bin/sh\n"
+                             "if [ $# -eq 0 ]; then echo 'direct " +
+                                 scheme +
+                                 " \"Unknown\" \"slow printer\"'; exit 0; fi\n"
+                                 "out='" +
+                                 printedFolder_ +
+                                 "/job-'\"$1\"\n"
+                                 ": > \"$out\"\n"
+                                 "while dd bs=16384 count=1 2>/dev/null > \"$out.part\" && [ -s \"$out.part\" ]; do\n"
+                                 "  cat \"$out.part\" >> \"$out\"; sleep 0.02\n"
+                                 "done\n",
+                             0700);
+}
 
 void PrintServer::AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd) {
   const ProcessResult result = CupsScheduler::Client({"lpadmin", "-p", name, "-E", "-v", deviceUri, "-P", ppd});
@@ -75,6 +104,14 @@ int PrintServer::Print(const std::string& queue, const std::string& file, const 
   const int jobId = CupsScheduler::JobIdFromLpOutput(result.output);
   if (jobId < 0) throw std::runtime_error("lp failed: " + result.output + result.errors);
   return jobId;
+}
+
+int PrintServer::SendDocuments(const std::string& queue, const std::vector<std::string>& files) {
+  std::vector<std::string> arguments{ZRK_SEND_DOCUMENTS_PATH, queue};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const ProcessResult result = CupsScheduler::Client(arguments);
+  if (result.exitStatus != 0) throw std::runtime_error("zrk-send-documents failed: " + result.errors);
+  return std::stoi(result.output);
 }
 
 std::optional<std::string> PrintServer::Printed(int jobId) const {

@@ -32,8 +32,14 @@ class PrintServer {
   // Creates an enabled queue that runs zrk-filter in front of the backend, from the shipped PPD or
   // another of the driver's models.
   void AddQueue(const std::string& name, const std::string& deviceUri, const std::string& ppd = ShippedPpd());
+  // A backend for another scheme (socket, ipp, ...) that keeps what it receives as the zrk one does.
+  void AddKeepingBackend(const std::string& scheme);
+  // One that reads slowly, as a slow printer takes a job, and keeps what it read as it goes.
+  void AddSlowKeepingBackend(const std::string& scheme);
   // Submits the file with lp and returns the job id.
   int Print(const std::string& queue, const std::string& file, const std::vector<std::string>& lpOptions = {});
+  // Makes a job with Create-Job and sends the files to it, one Send-Document each; returns its id.
+  int SendDocuments(const std::string& queue, const std::vector<std::string>& files);
   // What the backend received for the job, or nothing when it did not write it.
   std::optional<std::string> Printed(int jobId) const;
   static std::string ShippedPpd();
@@ -44,6 +50,15 @@ class PrintServer {
   // The backup of the job as the service could read it while deciding, or nothing when the
   // filter did not report the job.
   std::optional<FileSnapshot> BackupDuringReport(int jobId) const;
+  // Every report of the job's runs, in the order they came: the run's id, what it prints and which
+  // attempt it was (empty for an open queue's report), with the backup as the service could read it.
+  struct RunReport {
+    std::string runId;
+    std::string fileType;
+    std::string attempt;
+    FileSnapshot backup;
+  };
+  std::vector<RunReport> ReportsOf(int jobId) const;
 
   AgentStandIn agent;
   CupsScheduler scheduler;
@@ -53,7 +68,7 @@ class PrintServer {
 
   std::string printedFolder_;
   mutable std::mutex mutex_;
-  std::map<std::string, FileSnapshot> backups_;  // by job id
+  std::map<std::string, std::vector<RunReport>> reports_;  // by job id
 };
 
 }  // namespace ZrkTest

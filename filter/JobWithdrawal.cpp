@@ -1,0 +1,60 @@
+#include "filter/JobWithdrawal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/Log.h"
+#include "filter/FilterConstants.h"
+#include "scheduler/LocalScheduler.h"
+#include "scheduler/SchedulerRequests.h"
+
+namespace AgentUnix::JobWithdrawal {
+namespace {
+
+// The job's earlier documents went into the pipe on standard output, which the backend reads for
+// the whole job; a cancelled job's backend finishes what it read but no more, so the pipe must be
+// empty first. True once it is, or when standard output is no pipe.
+bool EarlierDocumentsTaken() {
+  const auto deadline = std::chrono::steady_clock::now() + Constants::withdrawalDrainWait;
+  int unread = 0;
+  while (ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 && unread > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void TellStaysStopped(const JobInvocation& job, const std::string& why) {
+  Log::CupsWarning(
+      "{} stays stopped, and a CUPS client that forwards jobs to the queue waits behind it: {}; clear it: "
+      "cancel {}",
+      job.name, why, job.jobId);
+}
+
+}  // namespace
+
+bool AskToCancel(const JobInvocation& job) {
+  try {
+    if (!EarlierDocumentsTaken()) {
+      TellStaysStopped(job, "the backend has not taken the job's earlier documents yet");
+      return false;
+    }
+    LocalScheduler::ConnectResult scheduler =
+        LocalScheduler::Connect(Constants::withdrawalConnectMilliseconds, Constants::withdrawalAnswerSeconds);
+    if (scheduler.state != LocalScheduler::ConnectResult::State::Answering) {
+      TellStaysStopped(job, "the scheduler takes no connection");
+      return false;
+    }
+    SchedulerRequests::CancelJobForItsOwner(scheduler.connection.get(), std::stoi(job.jobId), job.user);
+    return true;
+  } catch (const std::exception& error) {
+    TellStaysStopped(job, error.what());
+    return false;
+  }
+}
+
+}  // namespace AgentUnix::JobWithdrawal
