@@ -3,41 +3,38 @@
 //   zrk-notifier recipient-uri user-data
 // and writes its IPP event notifications to standard input, one after another, for as long as
 // the subscription lives. Every event that says a printer was added, modified or deleted is
-// passed on to the print agent service as a change of the CUPS configuration. It selects no
+// passed on to the print agent service as a change of the CUPS configuration; one the service
+// could not be told of is owed to it, and told again later (notifier/ChangeReport.h). It selects no
 // locale: its lines, the texts of the system's errors among them, stay in the C locale and read
 // as the manual page quotes them on every server.
 #include <cups/ipp.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 
+#include "posix/ReadableWithin.h"
+
 #include "common/Constants.h"
-#include "common/IPC.h"
 #include "common/Log.h"
 #include "common/Signals.h"
 #include "common/Text.h"
+#include "notifier/ChangeReport.h"
 #include "notifier/EventMessage.h"
+#include "notifier/OwedChange.h"
 
 using namespace AgentUnix;
 
 // Reports a printer change to the service. The message is the whole notification; the event
-// name alone decides. Failures of the report end here, so the caller can go on with the next event;
-// a change the service was not told of is told to the administrator. The service learns of the
-// configuration again with the next change that reaches it.
-void ProcessEvent(ipp_t* /*message*/, const std::string& event) {
-  try {
-    if (Text::ContainsIgnoreCase(event, "printer-modified") || Text::ContainsIgnoreCase(event, "printer-added") ||
-        Text::ContainsIgnoreCase(event, "printer-deleted")) {
-      const IPC::ExchangeResult result = IPC::CupsChange();
-      if (result.kind != IPC::ExchangeResult::Kind::Answered) {
-        Log::CupsWarning("The printer change {} is not passed on: {}", event, IPC::DescribeFailure(result));
-      }
-    }
-  } catch (const std::exception& error) {
-    Log::Error(" [notifier] Error: {}", error.what());
-    Log::CupsWarning("The printer change {} is not passed on: {}", event, error.what());
+// name alone decides. Any other event is the next chance to tell the service of a change it is
+// owed: it may have come back since the last attempt.
+void ProcessEvent(ipp_t* /*message*/, const std::string& event, Notifier::OwedChange& owed) {
+  if (Text::ContainsIgnoreCase(event, "printer-modified") || Text::ContainsIgnoreCase(event, "printer-added") ||
+      Text::ContainsIgnoreCase(event, "printer-deleted")) {
+    Notifier::ReportPrinterChange(event, owed);
+  } else if (owed.Owed()) {
+    Notifier::ReportOwedChange(owed);
   }
 }
 
@@ -72,21 +69,30 @@ int main(int argc, char** argv) {
   std::setbuf(stderr, nullptr);
 
   // One message per pass; the scheduler closing standard input, or bytes that are no IPP
-  // message, end the program. A message cut short is never handed on.
+  // message, end the program. A message cut short is never handed on. While a change is owed, the
+  // wait between two messages ends when the service is to be asked again; a message begun is
+  // always read to its end.
+  Notifier::OwedChange owed;
   for (;;) {
+    if (owed.Owed() && !Posix::ReadableWithin(STDIN_FILENO, owed.UntilDue())) {
+      Notifier::ReportOwedChange(owed);
+      continue;
+    }
     const Notifier::IppMessage message = Notifier::NewMessage();
-    const ipp_state_t state = Notifier::ReadMessage(0, message.get());
+    const ipp_state_t state = Notifier::ReadMessage(STDIN_FILENO, message.get());
     if (state == IPP_STATE_ERROR) {
       Log::Error(" [notifier] IPP_ERROR");
+      Notifier::TellChangeStillOwed(owed);
       return 0;
     }
     if (state != IPP_STATE_DATA) {
       Log::Error(" [notifier] IPP_IDLE");
+      Notifier::TellChangeStillOwed(owed);
       return 0;
     }
     if (const auto event = Notifier::EventName(message.get())) {
       Log::Debug(" [notifier] Received event {}", *event);
-      ProcessEvent(message.get(), *event);
+      ProcessEvent(message.get(), *event, owed);
     }
   }
 }

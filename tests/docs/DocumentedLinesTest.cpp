@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Seconds(Documented::jobReportReadTimeout), Seconds(Documented::jobReportDeadline)}},
         NumberPhrase{"HoldBackWait", "nobody cancelled it within ([0-9]+) s", {Seconds(Documented::holdBackWait)}},
         NumberPhrase{"StrictRetry", "asked again every ([0-9]+) s", {Seconds(Documented::strictRetry)}},
+        NumberPhrase{"OwedChangeRetry", "tries again every ([0-9]+) s", {Seconds(Documented::owedChangeRetry)}},
+        NumberPhrase{"OwedChangeRetryLine",
+                     "asking again in ([0-9]+) s or at the next event",
+                     {Seconds(Documented::owedChangeRetry)}},
         NumberPhrase{"CheckTime", "from [0-9]+ to [0-9]+; ([0-9]+) by default", {Seconds(Documented::checkTime)}},
         NumberPhrase{
             "CheckLeastTime", "from ([0-9]+) to [0-9]+; [0-9]+ by default", {Seconds(Documented::checkLeastTime)}},

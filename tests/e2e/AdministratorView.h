@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -7,8 +9,10 @@
 
 #include "CupsScheduler.h"
 #include "PdfContent.h"
+#include "PrintServer.h"
 #include "PrintServerTest.h"
 #include "SamplePdf.h"
+#include "SchedulerSubscriptions.h"
 
 namespace ZrkTest {
 
@@ -46,6 +50,23 @@ class AdministratorViewTest : public PrintServerTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+
+  // With the notifier subscribed and the service stopped, adds the queue "Added"; returns once
+  // error_log tells that change as not passed on (PrinterAddedButNotPassedOn).
+  void AddPrinterWhileTheServiceIsDown() {
+    ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
+    server.agent.Stop();
+    ASSERT_EQ(
+        CupsScheduler::Client({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()})
+            .exitStatus,
+        0);
+    ASSERT_TRUE(WaitForTold(PrinterAddedButNotPassedOn())) << ::testing::PrintToString(Told());
+  }
+  // Why the notifier's attempts fail while the service is stopped.
+  static std::string ServiceAway() { return "the print agent service at 127.0.0.1:56564 refused the connection"; }
+  static std::string PrinterAddedButNotPassedOn() {
+    return "W [Notifier] The printer change printer-added is not passed on: " + ServiceAway();
   }
 
   // The queue "Office" as lpstat -l -p shows it: its state, its message, its alerts, ...

@@ -18,6 +18,7 @@
 #include "Files.h"
 #include "JobDocumentMember.h"
 #include "PdfContent.h"
+#include "Process.h"
 #include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
@@ -103,21 +104,28 @@ TEST_F(AdministratorViewTest, FullSpoolFolderIsToldAsAJobReportedWithoutABackup)
 }
 
 TEST_F(AdministratorViewTest, PrinterChangeThatCannotReachTheServiceIsToldWithItsEvent) {
-  ASSERT_GT(CreateServerSubscription("zrk-notifier://"), 0);
-  server.agent.Stop();
+  ASSERT_NO_FATAL_FAILURE(AddPrinterWhileTheServiceIsDown());
 
-  ASSERT_EQ(
-      CupsScheduler::Client({"lpadmin", "-p", "Added", "-E", "-v", "zrk://added", "-P", PrintServer::ShippedPpd()})
-          .exitStatus,
-      0);
-
-  const std::string told =
-      "[Notifier] The printer change printer-added is not passed on: the print agent service "
-      "at 127.0.0.1:56564 refused the connection";
-  EXPECT_TRUE(WaitForTold("W " + told)) << ::testing::PrintToString(Told());
   for (const std::string& line : Told()) {
     EXPECT_THAT(line, HasSubstr("W [Notifier] The printer change printer-")) << "only changes not passed on";
   }
+}
+
+// The subscription ends (the package's removal ends it with its helper) while a printer change is
+// still owed: the notifier's last line in error_log says so, with the cause of its last attempt.
+TEST_F(AdministratorViewTest, PrinterChangeStillOwedWhenTheSubscriptionEndsIsTheNotifiersLastLine) {
+  ASSERT_NO_FATAL_FAILURE(AddPrinterWhileTheServiceIsDown());
+
+  ProcessSpec removal;
+  removal.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
+  removal.arguments = {"zrk-cancel-notifier-subscriptions"};
+  removal.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
+  ASSERT_EQ(ZrkTest::Run(CupsScheduler::AsSchedulerUser(removal), 60s).exitStatus, 0);
+
+  const std::string last = "W [Notifier] zrk-notifier ends with printer changes not passed on: " + ServiceAway() +
+                           "; once the service runs, make a printer change to pass them on";
+  EXPECT_TRUE(WaitForTold(last)) << ::testing::PrintToString(Told());
+  EXPECT_EQ(Told().back(), last);
 }
 
 // While the service decides, and while a held-back job waits for its end, the queue and the job

@@ -1,14 +1,10 @@
 #pragma once
 
 #include <gmock/gmock.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -59,20 +55,6 @@ class StrictQueueServerTest : public AdministratorViewTest {
   }
   static std::string WaitEnds(int job) {
     return "Job " + std::to_string(job) + " on Strict waits no longer: the print agent service answered after [0-9]+ s";
-  }
-
-  // The CPU time the process has used so far, user and system, in seconds.
-  static double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // After the command's closing parenthesis: state (field 3), ..., utime (14), stime (15).
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number) {
-      if (number >= 14) ticks += std::stol(field);
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 };
 

@@ -105,10 +105,13 @@ TEST_P(NotifierHostileServiceTest, GoesOnWithTheNextEventInLittleMemory) {
   EXPECT_EQ(result.exitStatus, 0);
   NotifierLog expected(run.ProgramPid());
   expected.Start().Handled("printer-added");
-  if (!GetParam().unreadable.empty()) {
+  const bool unreadable = !GetParam().unreadable.empty();
+  if (unreadable) {
     expected.NotPassedOn("printer-added", "sent an answer that cannot be read: " + GetParam().unreadable);
   }
-  EXPECT_EQ(result.errors, expected.Handled("printer-modified").ReadingEnded().Text());
+  expected.Handled("printer-modified");
+  if (unreadable) expected.OwedChangesReached();
+  EXPECT_EQ(result.errors, expected.ReadingEnded().Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
   std::cout << "zrk-notifier at its peak: " << run.PeakKiB() << " KiB, with plain answers " << plainPeakKiB << " KiB\n";
   EXPECT_LT(run.PeakKiB(), plainPeakKiB + peakBeyondPlainAnswersKiB) << "KiB at the peak";

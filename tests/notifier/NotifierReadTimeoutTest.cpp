@@ -99,6 +99,7 @@ TEST(NotifierDeadline, DrippingAnswerIsGivenUpAtTheDeadlineAndTheNextEventIsRepo
                 .Handled("printer-added")
                 .NotPassedOn("printer-added", "did not finish its answer within " + SecondsText(serviceDeadline))
                 .Handled("printer-modified")
+                .OwedChangesReached()
                 .ReadingEnded()
                 .Text());
   EXPECT_EQ(service.Requests().size(), 2u) << "the next event's report reached the service";
@@ -119,6 +120,7 @@ TEST(NotifierDeadline, ConnectionNeverAcceptedIsGivenUpAtTheDeadline) {
                 .Handled("printer-added")
                 .NotPassedOn("printer-added", "did not accept the connection within " + SecondsText(serviceDeadline))
                 .ReadingEnded()
+                .EndsWithChangesOwed("did not accept the connection within " + SecondsText(serviceDeadline))
                 .Text());
   ExpectTheDeadlineTaken(took);
 }

@@ -16,7 +16,6 @@
 #include "RawService.h"
 #include "RowName.h"
 #include "RunTrace.h"
-#include "RunningProcesses.h"
 #include "SelectedLocale.h"
 
 namespace ZrkTest {
@@ -169,7 +168,8 @@ TEST(NotifierErrorsGone, EventsStillReachTheService) {
 
 // The client deals with an unreachable service itself, so no failure reaches the notifier's
 // handler: there is no error line, the administrator is told of each change the service missed,
-// and the loop goes on with the next event.
+// the loop goes on with the next event, and the end of the input with a change still owed is the
+// last line. NotifierOwedChangeTest has the service coming back.
 TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
   const ProcessResult run = RunWithInput(Event("printer-added", 1).Bytes() + Event("printer-deleted", 2).Bytes());
   const RunTrace traced(run);
@@ -180,39 +180,8 @@ TEST(NotifierServiceDown, EventsAreStillReadOneAfterAnother) {
                               .NotPassedOn("printer-added", "refused the connection")
                               .Handled("printer-deleted")
                               .NotPassedOn("printer-deleted", "refused the connection")
-                              .ReadingEnded());
-}
-
-TEST(NotifierServiceDown, TheNextEventReachesTheServiceOnceItIsBack) {
-  FilledFifo input(ScratchFolder() + "/notifier-input");
-  ProcessSpec spec = NotifierSpec();
-  spec.inputFile = input.Path();
-  input.Write(Event("printer-added", 1).Bytes());
-  Child notifier(spec);
-  const NotifierLog firstReport = NotifierLog(notifier.Pid())
-                                      .Start()
-                                      .Handled("printer-added")
-                                      .NotPassedOn("printer-added", "refused the connection");
-  ASSERT_TRUE(notifier.WaitForErrors(firstReport.Text(), 10s));
-  // The line comes before the attempt; the service must not be up until the attempt is over,
-  // when the notifier waits in the read of its next event.
-  ASSERT_TRUE(WaitUntilReading(notifier.Pid(), input.Path(), 10s));
-
-  AgentStandIn service;
-  input.Write(Event("printer-modified", 2).Bytes());
-  input.Close();
-  const ProcessResult result = notifier.Wait(20s);
-  const RunTrace traced(result);
-
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, NotifierLog(notifier.Pid())
-                               .Start()
-                               .Handled("printer-added")
-                               .NotPassedOn("printer-added", "refused the connection")
-                               .Handled("printer-modified")
-                               .ReadingEnded()
-                               .Text());
-  ExpectChangeReports(service, 1);
+                              .ReadingEnded()
+                              .EndsWithChangesOwed("refused the connection"));
 }
 
 // --- The end of reading. ---
@@ -378,7 +347,8 @@ TEST(NotifierLocaleTest, LinesReadTheSameInAGermanLocale) {
                                  .Start()
                                  .Handled("printer-added")
                                  .NotPassedOn("printer-added", "broke off the connection: Connection reset by peer")
-                                 .ReadingEnded());
+                                 .ReadingEnded()
+                                 .EndsWithChangesOwed("broke off the connection: Connection reset by peer"));
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 #include "check/CheckConstants.h"
 #include "common/Constants.h"
 #include "filter/FilterConstants.h"
+#include "notifier/NotifierConstants.h"
 #include "removal/RemovalConstants.h"
 
 // The numbers the manual pages and docs/service-api.md give the administrator and the service's
 // developers: the bounds of an answer, the read timeouts and deadlines of the exchanges, the
-// filter's own waits, and the times and bounds of the set-up check and the removal's helper. The tests state them
-// through these names alone, in the lines they expect and in the sizes and times of their cases, so a documented number
-// that changes is changed here, with the documents, and in no test case. Each is pinned to the product's constant
-// below: a constant changed alone stops the tests from building, here; the documents' test reads the documents' numbers
-// against these (tests/docs).
+// filter's own waits, the notifier's, and the times and bounds of the set-up check and the removal's helper. The tests
+// state them through these names alone, in the lines they expect and in the sizes and times of their cases, so a
+// documented number that changes is changed here, with the documents, and in no test case. Each is pinned to the
+// product's constant below: a constant changed alone stops the tests from building, here; the documents' test reads the
+// documents' numbers against these (tests/docs).
 namespace ZrkTest::Documented {
 
 using std::chrono::seconds;
@@ -39,6 +40,10 @@ inline constexpr seconds jobReportDeadline{1230};
 inline constexpr seconds holdBackWait{10};
 inline constexpr seconds strictRetry{5};
 inline constexpr seconds jobTimeMargin{60};
+
+// The notifier's pause before it asks the service again of a change the service missed, while no
+// event comes.
+inline constexpr seconds owedChangeRetry{15};
 
 // The set-up check's: its whole time by default and at least and at most (-t), the scheduler's
 // share of it at most, the first line's bytes at most, and the largest PPD it reads as a driver.
@@ -86,6 +91,8 @@ static_assert(holdBackWait.count() == Product::holdBackWaitSeconds,
 static_assert(strictRetry.count() == Product::strictRetrySeconds,
               "a documented time changed: change the documents too");
 static_assert(jobTimeMargin.count() == Product::jobTimeMarginSeconds,
+              "a documented time changed: change the documents too");
+static_assert(owedChangeRetry.count() == Product::owedChangeRetrySeconds,
               "a documented time changed: change the documents too");
 static_assert(checkTime.count() == Product::checkDefaultSeconds, "a documented time changed: change the documents too");
 static_assert(checkLeastTime.count() == Product::checkLeastSeconds,

@@ -1,0 +1,26 @@
+#include "notifier/OwedChange.h"
+
+#include <algorithm>
+
+#include "notifier/NotifierConstants.h"
+
+namespace AgentUnix::Notifier {
+
+void OwedChange::NotTold(std::string cause, Clock::time_point now) {
+  lastCause_ = std::move(cause);
+  dueAt_ = now + std::chrono::seconds(Constants::owedChangeRetrySeconds);
+}
+
+bool OwedChange::Told() {
+  const bool settled = Owed();
+  dueAt_.reset();
+  lastCause_.clear();
+  return settled;
+}
+
+std::chrono::milliseconds OwedChange::UntilDue(Clock::time_point now) const {
+  if (!dueAt_) return std::chrono::milliseconds::zero();
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(*dueAt_ - now), std::chrono::milliseconds::zero());
+}
+
+}  // namespace AgentUnix::Notifier
