@@ -32,45 +32,29 @@ void WaitUntilStandardErrorIsRead() {
   }
 }
 
-// Ends the filter with status 1, which the scheduler takes for a failed filter: the job stops
-// (processing-stopped) and keeps its files until someone restarts or cancels it. The scheduler
-// makes "Filter failed" the job's status when it sees the filter end before it has read an error
-// line of the filter's: the line must be read first.
-[[noreturn]] void EndAsFailedFilter() {
-  WaitUntilStandardErrorIsRead();
-  std::exit(1);
-}
-
-// A job that will never print is cancelled where the scheduler lets the filter ask: CUPS then ends
-// the filter by a signal, and the job's status stays the line that told why. Where it does not,
-// the job stops as a failed filter's.
-[[noreturn]] void EndWithdrawn(const JobInvocation& job) {
-  WaitUntilStandardErrorIsRead();
-  if (JobWithdrawal::AskToCancel(job)) {
-    Signals::SleepFully(Constants::holdBackWaitSeconds);
-  }
-  EndAsFailedFilter();
-}
-
 // Follows each outcome of the road's steps, and takes the road's next step while an outcome leads
-// on; returns when the job goes on, and ends the filter when nothing of the job is passed on.
+// on; returns the last: the job goes on, or nothing of it is passed on.
 template <typename Road>
-void Follow(Road& road, const JobInvocation& job, ServiceWait& wait) {
+AfterOutcome Follow(Road& road, const JobInvocation& job, ServiceWait& wait) {
   JobOutcome outcome = road.FirstStep();
   for (;;) {
     const JobOutcome::Action followed = outcome.action;
-    switch (FollowOutcome(std::move(outcome), job, wait)) {
-      case AfterOutcome::NextStep:
-        outcome = road.NextStep(followed);
-        continue;
-      case AfterOutcome::PassOn:
-        return;
-      case AfterOutcome::EndAsFailedFilter:
-        EndAsFailedFilter();
-      case AfterOutcome::Withdraw:
-        EndWithdrawn(job);
-    }
+    const AfterOutcome after = FollowOutcome(std::move(outcome), job, wait);
+    if (after != AfterOutcome::NextStep) return after;
+    outcome = road.NextStep(followed);
   }
+}
+
+// The road the queue's choice takes the job.
+AfterOutcome FollowRoad(const MultiPartBuffer& buffer, const JobInvocation& job, const QueuePolicy& policy) {
+  if (!policy.strict) {
+    ServiceWait noLimit;
+    OpenRoad road(job, buffer);
+    return Follow(road, job, noLimit);
+  }
+  ServiceWait wait = ServiceWait::For(job);
+  StrictRoad road(job, buffer, wait);
+  return Follow(road, job, wait);
 }
 
 }  // namespace
@@ -102,15 +86,20 @@ void CUPSMonitor::ProcessJob(const MultiPartBuffer& buffer, const JobInvocation&
   if (!policy.whyPpdUnread.empty()) {
     Log::CupsWarning("{} is handled as a job of a strict queue: {}", job.name, policy.whyPpdUnread);
   }
-  if (!policy.strict) {
-    ServiceWait noLimit;
-    OpenRoad road(job, buffer);
-    Follow(road, job, noLimit);
-    return;
+  const AfterOutcome last = FollowRoad(buffer, job, policy);
+  if (last == AfterOutcome::PassOn) return;
+  // Nothing of the job is passed on. The scheduler makes "Filter failed" the job's status when it
+  // sees the filter end before it has read an error line of the filter's: the lines go first.
+  WaitUntilStandardErrorIsRead();
+  // A job that will never print is cancelled where the scheduler lets the filter ask: CUPS then
+  // ends the filter by a signal, and the job's status stays the line that told why.
+  if (last == AfterOutcome::Withdraw && JobWithdrawal::AskToCancel(job)) {
+    Signals::SleepFully(Constants::holdBackWaitSeconds);
   }
-  ServiceWait wait = ServiceWait::For(job);
-  StrictRoad road(job, buffer, wait);
-  Follow(road, job, wait);
+  WaitUntilStandardErrorIsRead();
+  // Status 1, which the scheduler takes for a failed filter: the job stops (processing-stopped)
+  // and keeps its files until someone restarts or cancels it.
+  std::exit(1);
 }
 
 void CUPSMonitor::ProcessJob(MultiPartBuffer const* buffer, char** argv) {

@@ -17,8 +17,8 @@ class CUPSMonitor {
   int ProcessFilter(MultiPartBuffer const* buffer, int argc, char** argv);
 
   // Reports the job to the agent service when it is the agent's, and follows the outcome:
-  // returns when the job may go on, which is also the case after every failure; ends the
-  // process when it is held back.
+  // returns when the job may go on, which is also the case after every failure of an open queue;
+  // ends the process when nothing of the job is passed on (held back, or stopped on a strict queue).
   void ProcessJob(const MultiPartBuffer& buffer, const JobInvocation& job);
   // The interface form, as above.
   void ProcessJob(MultiPartBuffer const* buffer, char** argv);
