@@ -8,7 +8,10 @@
 
 // Log lines go to standard error, where CUPS collects them into its error_log:
 //   "[ZRK][debug] " or "[ZRK][error] ", the process id, then the message.
-// The message is a literal that begins with a blank and may hold fmt fields ("{}", "{0}").
+// The message is a literal that begins with a blank and may hold fmt fields ("{}", "{0}"). Every
+// message is a format string that fmt checks against its arguments when the call compiles: a field
+// without its argument, or one the argument cannot fill, is a build error, never a line that
+// throws on a print server.
 namespace AgentUnix::Log {
 
 // Every filter of a CUPS chain writes into the same standard error pipe, so a line goes out in
@@ -26,20 +29,25 @@ inline void WriteLine(const std::string& line) {
   }
 }
 
+// The format string of a line, checked when the call compiles.
 template <typename... Args>
-void Write(const char* level, const char* message, const Args&... args) {
-  const std::string format = level + std::to_string(getpid()) + message;
-  WriteLine(fmt::vformat(format, fmt::make_format_args(args...)) + '\n');
+using Message = fmt::format_string<const Args&...>;
+
+// The level's tag and the process id, then the message: the prefix holds no fmt field, so the
+// line is what formatting the whole text as one format string would give.
+template <typename... Args>
+void Write(const char* level, Message<Args...> message, const Args&... args) {
+  WriteLine(level + std::to_string(getpid()) + fmt::format(message, args...) + '\n');
 }
 
 template <typename... Args>
-void Debug(const char* message, const Args&... args) {
-  Write("[ZRK][debug] ", message, args...);
+void Debug(Message<Args...> message, const Args&... args) {
+  Write<Args...>("[ZRK][debug] ", message, args...);
 }
 
 template <typename... Args>
-void Error(const char* message, const Args&... args) {
-  Write("[ZRK][error] ", message, args...);
+void Error(Message<Args...> message, const Args&... args) {
+  Write<Args...>("[ZRK][error] ", message, args...);
 }
 
 // The lines above carry no prefix CUPS knows, so it keeps them only at its debug log level. The
@@ -58,21 +66,21 @@ inline void WriteCupsLine(const char* prefix, std::string text) {
 
 // The job or event was lost, stopped or failed.
 template <typename... Args>
-void CupsError(const char* message, const Args&... args) {
-  WriteCupsLine("ERROR: ", fmt::vformat(message, fmt::make_format_args(args...)));
+void CupsError(Message<Args...> message, const Args&... args) {
+  WriteCupsLine("ERROR: ", fmt::format(message, args...));
 }
 
 // It went on, but something the administrator relies on did not happen.
 template <typename... Args>
-void CupsWarning(const char* message, const Args&... args) {
-  WriteCupsLine("WARNING: ", fmt::vformat(message, fmt::make_format_args(args...)));
+void CupsWarning(Message<Args...> message, const Args&... args) {
+  WriteCupsLine("WARNING: ", fmt::format(message, args...));
 }
 
 // What the job waits for: CUPS shows an "INFO:" line as the printer's and the job's state
 // message (lpstat) while the job runs, and files it in error_log only at its debug log level.
 template <typename... Args>
-void CupsInfo(const char* message, const Args&... args) {
-  WriteCupsLine("INFO: ", fmt::vformat(message, fmt::make_format_args(args...)));
+void CupsInfo(Message<Args...> message, const Args&... args) {
+  WriteCupsLine("INFO: ", fmt::format(message, args...));
 }
 
 }  // namespace AgentUnix::Log

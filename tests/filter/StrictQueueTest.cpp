@@ -177,7 +177,9 @@ class UnreportableTest : public StrictQueueTest, public ::testing::WithParamInte
 
 TEST_P(UnreportableTest, StopsUnprintedAndSaysWhy) {
   job.copies = GetParam().copies;
-  if (!GetParam().withSpoolFolder) ASSERT_EQ(system("rm -rf /var/spool/cups/tmp"), 0);
+  if (!GetParam().withSpoolFolder) {
+    ASSERT_EQ(system("rm -rf /var/spool/cups/tmp"), 0);
+  }
 
   const ProcessResult result = RunFilter();
   const RunTrace traced(result);

@@ -7,8 +7,12 @@ std::string DocumentMember(const std::string& document, const std::string& key) 
   const auto from = document.find(start);
   if (from == std::string::npos) return "";
   const auto to = document.find('"', from + start.size());
-  std::string value = document.substr(from + start.size(), to - from - start.size());
-  for (std::size_t at; (at = value.find("\\/")) != std::string::npos;) value.replace(at, 2, "/");
+  const std::string escaped = document.substr(from + start.size(), to - from - start.size());
+  std::string value;
+  for (std::size_t at = 0; at < escaped.size(); ++at) {
+    if (escaped.compare(at, 2, "\\/") == 0) ++at;
+    value += escaped[at];
+  }
   return value;
 }
 
