@@ -77,14 +77,16 @@ TEST_F(StrictQueueWithoutCancelTest, RawPclJobThatCannotBeCancelledStopsAndTheAd
 }
 
 // A CUPS client whose queue forwards raw jobs to the strict queue sees its job end, and its
-// queue goes on with the next job.
+// queue goes on with the next job. CUPS's ipp backend ends the client's job as cancelled at the
+// printer, or as completed when it sees the server's job end before its monitor does.
 TEST_F(StrictQueueServerTest, ForwardedRawJobEndsOnTheClientToo) {
   const ForwardingClient client("Forward", "Strict");
   const int refused = client.Print({"-o", "raw", Document("letter.pcl", pclJob)});
   const int next = client.Print({pdfFile});
 
-  EXPECT_EQ(client.WaitForJobToEnd(refused, 60s), "canceled");
-  EXPECT_EQ(client.JobPrinterStateMessage(refused), "Print job canceled at printer.");
+  const std::string ended = client.WaitForJobToEnd(refused, 60s);
+  EXPECT_THAT(ended, ::testing::AnyOf("canceled", "completed"));
+  if (ended == "canceled") EXPECT_EQ(client.JobPrinterStateMessage(refused), "Print job canceled at printer.");
   EXPECT_EQ(client.WaitForJobToEnd(next, 60s), "completed") << "the client's queue is not held up";
   EXPECT_EQ(server.agent.RequestsTo(cupsJobApi).size(), 1u) << "only the PDF was reported";
 }

@@ -73,8 +73,9 @@ void PrintServer::AddKeepingBackend(const std::string& scheme) {
   scheduler.AddBackendScript(scheme, BackendScript(printedFolder_), 0700);
 }
 
-// Reads 16 KiB at a time with a pause between, writing each straight into what the job printed,
-// and ends at a signal as a shell script does: what it had read by then is what printed.
+// Reads 16 KiB at a time with a pause between, appending each straight to what the job printed;
+// at a signal it ends once the block in hand is written, as a backend that stops between two
+// writes to its printer: what it had read is what printed.
 void PrintServer::AddSlowKeepingBackend(const std::string& scheme) {
   scheduler.AddBackendScript(scheme,
                              "#!/bin/sh\n"
@@ -84,9 +85,15 @@ void PrintServer::AddSlowKeepingBackend(const std::string& scheme) {
                                  "out='" +
                                  printedFolder_ +
                                  "/job-'\"$1\"\n"
+                                 "stopping=\n"
+                                 "trap 'stopping=1' TERM\n"
                                  ": > \"$out\"\n"
-                                 "while dd bs=16384 count=1 2>/dev/null > \"$out.part\" && [ -s \"$out.part\" ]; do\n"
-                                 "  cat \"$out.part\" >> \"$out\"; sleep 0.02\n"
+                                 "while :; do\n"
+                                 "  before=$(stat -c %s \"$out\")\n"
+                                 "  dd bs=16384 count=1 status=none >> \"$out\"\n"
+                                 "  [ \"$(stat -c %s \"$out\")\" -gt \"$before\" ] || exit 0\n"
+                                 "  [ -z \"$stopping\" ] || exit 0\n"
+                                 "  sleep 0.02\n"
                                  "done\n",
                              0700);
 }
