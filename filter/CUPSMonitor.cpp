@@ -10,13 +10,13 @@
 
 #include "common/Log.h"
 #include "common/Signals.h"
+#include "filter/ChunkWriter.h"
 #include "filter/FilterConstants.h"
 #include "filter/JobOutcome.h"
 #include "filter/JobWithdrawal.h"
 #include "filter/OpenRoad.h"
 #include "filter/QueuePolicy.h"
 #include "filter/ServiceWait.h"
-#include "filter/StdOut.h"
 #include "filter/StrictRoad.h"
 
 namespace AgentUnix {

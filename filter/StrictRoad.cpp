@@ -1,6 +1,12 @@
 #include "filter/StrictRoad.h"
 
+#include <fmt/format.h>
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "common/Constants.h"
 #include "common/IPC.h"
@@ -9,10 +15,28 @@
 #include "filter/FilterConstants.h"
 #include "filter/InputProcessor.h"
 #include "filter/PdfParser.h"
-#include "filter/PrintingRun.h"
 
 namespace AgentUnix {
 namespace {
+
+// 128 bits from the kernel's random source, as 32 hexadecimal digits: no two runs share an id, on
+// this server or any other, and nobody can make one up that another run will take. Each run of the
+// filter is a run of its own: the scheduler hands a filter nothing that tells one document of a job
+// from the next, nor a restart from the first time, so only a report this run sent again is a
+// repeat.
+std::string NewRunId() {
+  std::array<unsigned char, 16> bits{};
+  ssize_t got = 0;
+  do {
+    got = getrandom(bits.data(), bits.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(bits.size())) {
+    throw std::system_error(got < 0 ? errno : EIO, std::generic_category(), "no random bytes for the run's id");
+  }
+  std::string id;
+  for (const unsigned char bit : bits) id += fmt::format("{:02x}", bit);
+  return id;
+}
 
 // Every failure on the way stops the run unprinted: nothing prints unreported.
 JobOutcome StopUnreported(const std::exception& error) {
@@ -46,7 +70,7 @@ JobOutcome StrictRoad::LookAtJob() {
   if (!StartsAsPdf(&buffer_)) {
     return JobOutcome::Stop(JobOutcome::StopReason::NotPdf);
   }
-  run_ = BeginRun(job_);
+  run_ = {NewRunId(), job_.fileType, 0};
   return AskWhetherAnswering();
 }
 

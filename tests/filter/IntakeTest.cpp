@@ -34,7 +34,6 @@
 #include "filter/CUPSMonitorException.h"
 #include "filter/ChunkWriter.h"
 #include "filter/StdIn.h"
-#include "filter/StdOut.h"
 
 using namespace AgentUnix;
 using ::testing::ElementsAreArray;
