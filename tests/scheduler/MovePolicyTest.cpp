@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "CupsScheduler.h"
+#include "Files.h"
+#include "Process.h"
 #include "RowName.h"
 
 #include "scheduler/MovePolicy.h"
@@ -11,6 +14,7 @@
 namespace {
 
 using namespace AgentUnix;
+using ZrkTest::CupsScheduler;
 using ZrkTest::Row;
 
 // Debian's default policy: owners may move their jobs, unauthenticated.
@@ -55,6 +59,9 @@ struct PolicyCase : Row {
   std::string policy;
   bool othersMayMove;
   std::string why;
+  // Held to a real scheduler: whether a job's owner, an ordinary user, moves his job off a queue of
+  // the policy. Rows whose verdict rests on names a user may claim, which lpmove does not, are not.
+  bool onARealScheduler = false;
 };
 
 class MovePolicyTest : public ::testing::TestWithParam<PolicyCase> {};
@@ -65,15 +72,53 @@ TEST_P(MovePolicyTest, TellsWhoMayMoveJobs) {
   EXPECT_EQ(verdict.why, GetParam().why);
 }
 
+// A client run as user nobody, over the scheduler's socket, whose peer credentials name him.
+ZrkTest::ProcessResult AsNobody(const std::vector<std::string>& arguments) {
+  ZrkTest::ProcessSpec spec;
+  spec.program = "/usr/bin/setpriv";
+  spec.arguments = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+  spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+  spec.environment = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C", "CUPS_SERVER=" + CupsScheduler::SocketPath()};
+  return ZrkTest::Run(spec);
+}
+
+// The policy under its own name, for the queue Strict alone; the scheduler's default policy, under
+// which the job is made and which the queue it goes to has, lets everyone do everything.
+TEST_P(MovePolicyTest, IsWhatTheSchedulerLetsAnOwnerDo) {
+  if (!GetParam().onARealScheduler) GTEST_SKIP() << "rests on a name the user claims";
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs a second user, nobody, which only root's namespace has";
+  std::string policy = GetParam().cupsdConf;
+  const std::string name = "<Policy " + GetParam().policy + ">";
+  policy.replace(policy.find(name), name.size(), "<Policy zrk-test>");
+  CupsScheduler::Settings settings{"warn"};
+  settings.cupsdConfLines = policy;
+  CupsScheduler scheduler(settings);
+  scheduler.AddBackendScript("held", "#!/bin/sh\nexit 0\n");
+  scheduler.Start();
+  ASSERT_EQ(CupsScheduler::Client({"lpadmin", "-p", "Strict", "-E", "-v", "held:/", "-o", "printer-op-policy=zrk-test"})
+                .exitStatus,
+            0);
+  ASSERT_EQ(CupsScheduler::Client({"lpadmin", "-p", "Open", "-E", "-v", "held:/"}).exitStatus, 0);
+  const std::string document = ZrkTest::ScratchFolder() + "/document.txt";
+  ZrkTest::WriteFile(document, "text\n", 0644);
+  const int job =
+      CupsScheduler::JobIdFromLpOutput(AsNobody({"lp", "-d", "Strict", "-H", "indefinite", document}).output);
+  ASSERT_GT(job, 0);
+
+  const ZrkTest::ProcessResult moved = AsNobody({"lpmove", std::to_string(job), "Open"});
+
+  EXPECT_EQ(moved.exitStatus == 0, GetParam().othersMayMove) << moved.errors;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Policies, MovePolicyTest,
     ::testing::Values(
         PolicyCase{"DebiansDefault", debianDefault, "default", true,
-                   "the policy default lets CUPS-Move-Job to Require user @OWNER @SYSTEM"},
+                   "the policy default lets CUPS-Move-Job to Require user @OWNER @SYSTEM", true},
         PolicyCase{"AdministratorsFirst", WithFirst(administratorsOnly), "default", false,
-                   "the policy default lets CUPS-Move-Job to Require user @SYSTEM with AuthType Default"},
+                   "the policy default lets CUPS-Move-Job to Require user @SYSTEM with AuthType Default", true},
         PolicyCase{"AdministratorsAfterTheOwnersLimit", WithLast(administratorsOnly), "default", true,
-                   "the policy default lets CUPS-Move-Job to Require user @OWNER @SYSTEM"},
+                   "the policy default lets CUPS-Move-Job to Require user @OWNER @SYSTEM", true},
         PolicyCase{"AdministratorsWithoutAuthType",
                    WithFirst("  <Limit CUPS-Move-Job>\n    Require user @SYSTEM\n  </Limit>\n"), "default", true,
                    "the policy default checks no name for CUPS-Move-Job (Require user @SYSTEM without an AuthType), "
@@ -90,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                    WithFirst("  <Limit cups-move-job Cancel-Job>\n    AuthType Default\n    Require user @SYSTEM\n  "
                              "</Limit>\n"),
                    "default", false,
-                   "the policy default lets CUPS-Move-Job to Require user @SYSTEM with AuthType Default"},
+                   "the policy default lets CUPS-Move-Job to Require user @SYSTEM with AuthType Default", true},
         PolicyCase{"OnlyLimitAll", "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
-                   "default", true, "the policy default requires no user for CUPS-Move-Job"},
+                   "default", true, "the policy default requires no user for CUPS-Move-Job", true},
         PolicyCase{"NoLimitAtAll", "<Policy default>\n</Policy>\n", "default", true,
                    "the policy default holds no Limit for CUPS-Move-Job"},
         PolicyCase{"QueuesOwnPolicy",
