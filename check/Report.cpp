@@ -19,19 +19,6 @@ constexpr Status summaryOrder[] = {Status::Critical, Status::Unknown, Status::Wa
 // Room kept for the longest word that stands for the names left out: ", and 99999 more".
 constexpr std::size_t roomForMore = 18;
 
-// A name as the first line may hold it: a monitor takes what follows a "|" as performance data.
-std::string InFirstLine(const std::string& name) {
-  std::string text;
-  for (const char c : LineText::Printable(name)) {
-    if (c == '|') {
-      text += "\u00A6";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 struct Group {
   std::size_t count = 0;
   std::vector<std::string> names;
@@ -42,7 +29,7 @@ Group GroupOf(const Check::Findings& findings, Status status) {
   for (const Check::Finding& finding : findings) {
     if (finding.status != status) continue;
     ++group.count;
-    group.names.push_back(InFirstLine(finding.name));
+    group.names.push_back(LineText::Printable(finding.name));
   }
   return group;
 }
@@ -141,7 +128,7 @@ std::string JsonQuoted(const std::string& text) {
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == '|') {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
       quoted += escaped;

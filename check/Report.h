@@ -23,7 +23,7 @@ int ExitStatus(Check::Status overall);
 // The first line, which a monitor shows: "zrk-print-agent-check WARNING: 1 WARNING (queue Office), 7 OK".
 // It names the checks that are not OK, the weightiest first, as many as Constants::summaryLineLimit
 // bytes hold ("..., and 3 more"), and holds no "|", where a monitor's performance data begins:
-// one in a name becomes U+00A6.
+// one in a name becomes U+00A6 (LineText::Printable).
 std::string Summary(const Check::Findings& findings);
 
 // One finding's line of the text report.
@@ -32,7 +32,8 @@ std::string TextLine(const Check::Finding& finding);
 // The whole text report, each line ended by a line feed.
 std::string AsText(const Check::Findings& findings);
 
-// The text as a JSON string, quotes included.
+// The text as a JSON string, quotes included; a "|" is written \u007c, so that the document
+// holds none either, whatever a monitor makes of it.
 std::string JsonQuoted(const std::string& text);
 
 std::string AsJson(const Check::Findings& findings);

@@ -3,7 +3,7 @@
 // found; what to do", and an exit status a monitor acts on (0 OK, 1 WARNING, 2 CRITICAL,
 // 3 UNKNOWN: the check could not be made). It only looks: it changes nothing, and it sends the
 // print agent service nothing but a TCP connection. The whole check ends within its time.
-//   usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version
+//   usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version
 #include <iostream>
 
 #include "check/AllChecks.h"

@@ -193,6 +193,7 @@ TEST(JsonReport, QuotesEveryCharacterThatJsonMust) {
   EXPECT_EQ(Report::JsonQuoted("say \"x\" \\ y"), R"("say \"x\" \\ y")");
   EXPECT_EQ(Report::JsonQuoted(std::string("tab\tnew\nnul") + '\0' + "\x1f"), R"("tab\u0009new\u000anul\u0000\u001f")");
   EXPECT_EQ(Report::JsonQuoted("caf\u00e9"), "\"caf\u00e9\"") << "UTF-8 stays as it is";
+  EXPECT_EQ(Report::JsonQuoted("Q|2"), R"("Q\u007c2")") << "the document holds no bar either";
 }
 
 TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {

@@ -119,7 +119,7 @@ TEST_P(RefusedArguments, AreToldOnTheFirstLineWithStatus3) {
   const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.output, "zrk-print-agent-check UNKNOWN: " + GetParam().why +
-                               "; usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n");
+                               "; usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version\n");
   EXPECT_EQ(result.errors, "");
   ExpectEveryLineListedInTheManualPage(result.output);
 }
@@ -137,7 +137,7 @@ TEST(CheckCommandLine, HelpAndVersionEndWithStatus3) {
   const ProcessResult help = RunCheck({"--help"});
   const ZrkTest::RunTrace helpTrace(help);
   EXPECT_EQ(help.exitStatus, 3);
-  EXPECT_THAT(help.output, StartsWith("usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n"));
+  EXPECT_THAT(help.output, StartsWith("usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version\n"));
   EXPECT_THAT(help.output, HasSubstr("  -t SECONDS    the whole check ends within so many seconds (" +
                                      std::to_string(Documented::checkLeastTime.count()) + " to " +
                                      std::to_string(Documented::checkMostTime.count()) + ", default " +

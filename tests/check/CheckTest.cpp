@@ -489,12 +489,12 @@ INSTANTIATE_TEST_SUITE_P(
               {std::string("OK queue Relayed: relay://host/zrk://office, ") + currentDriver +
                ", open accounting, accepts jobs, enabled, alerts: none"},
               0},
-        // Names and messages from outside are quoted, as valid UTF-8, and the first line holds no "|".
+        // Names and messages from outside are quoted, as valid UTF-8, and no line holds a "|".
         State{"QueuesWhoseNamesAndMessagesHoldWhatALineMayNot",
               NameQueuesAwkwardly,
-              {std::string("WARNING queue \"Q|2\": zrk://q, ") + currentDriver +
+              {std::string("WARNING queue \"Q\\x7c2\": zrk://q, ") + currentDriver +
                    ", open accounting, accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: "
-                   "cupsenable Q\\|2",
+                   "cupsenable Q\"$(printf \\\\174)\"2",
                std::string("OK queue \"R\\u009b2J\": zrk://r, ") + currentDriver +
                    ", open accounting, accepts jobs, enabled, alerts: none"},
               1},

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ TEST_P(OutsideTexts, BecomeValidUtf8OfOneLineAndQuotedWhereTheyCouldForgeWords) 
   EXPECT_TRUE(IsValidUtf8(LineText::Quoted(GetParam().text)));
   EXPECT_EQ(LineText::Printable(LineText::Quoted(GetParam().text)), LineText::Quoted(GetParam().text))
       << "quoted text needs nothing more to stand in a line";
+  EXPECT_THAT(LineText::Quoted(GetParam().text), ::testing::Not(::testing::HasSubstr("|")));
+  EXPECT_THAT(LineText::Printable(GetParam().text), ::testing::Not(::testing::HasSubstr("|")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"Delete", "a\x7f", "a ", "\"a\\x7f\""}, TextRow{"LineSeparator", "a\u2028b", "a b", "\"a\\u2028b\""},
         TextRow{"DirectionOverride", "abc\u202Efed", "abc fed", "\"abc\\u202efed\""},
         TextRow{"LettersOfOtherScripts", "B\u00fcro", "B\u00fcro", "\"B\u00fcro\""},
-        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""}, TextRow{"Bar", "Q|2", "Q|2", "\"Q|2\""}),
+        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""},
+        TextRow{"Bar", "Q|2", "Q\u00a62", "\"Q\\x7c2\""},
+        // What a monitoring engine would take for performance data, from the first "|" on.
+        TextRow{"PerformanceData", "mallory|zrk_queues=0;1;2 evil=99", "mallory\u00a6zrk_queues=0;1;2 evil=99",
+                "\"mallory\\x7czrk_queues=0;1;2 evil=99\""}),
     ZrkTest::RowName());
 
 struct WordRow : Row {
@@ -84,16 +91,42 @@ struct WordRow : Row {
 
 class ShellWords : public ::testing::TestWithParam<WordRow> {};
 
-TEST_P(ShellWords, NameTheVeryThingWhenPasted) { EXPECT_EQ(LineText::ShellWord(GetParam().text), GetParam().word); }
+// The word as the shells make it of it: what printf %s writes of it, pasted into sh and bash.
+std::string AsTheShellReadsIt(const char* shell, const std::string& word) {
+  const std::string command = std::string(shell) + " -c 'printf %s " + word + "'";
+  std::string read;
+  if (FILE* output = popen(command.c_str(), "r")) {
+    char block[256];
+    for (std::size_t count; (count = std::fread(block, 1, sizeof block, output)) > 0;) read.append(block, count);
+    pclose(output);
+  }
+  return read;
+}
 
-INSTANTIATE_TEST_SUITE_P(Words, ShellWords,
-                         ::testing::Values(WordRow{"Name", "Office", "Office"},
-                                           WordRow{"Path", "/usr/lib/cups/filter", "/usr/lib/cups/filter"},
-                                           WordRow{"Bar", "Q|2", "Q\\|2"}, WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
-                                           WordRow{"Expansions", "$(x)`y`*", "\\$\\(x\\)\\`y\\`\\*"},
-                                           WordRow{"Comment", "#x", "\\#x"}, WordRow{"Blank", "a b", "a\\ b"},
-                                           WordRow{"Empty", "", "\"\""}),
-                         ZrkTest::RowName());
+TEST_P(ShellWords, NameTheVeryThingWhenPasted) {
+  const std::string word = LineText::ShellWord(GetParam().text);
+  EXPECT_EQ(word, GetParam().word);
+  EXPECT_EQ(LineText::Printable(word), word) << "the word stands in a line as it is";
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    EXPECT_EQ(AsTheShellReadsIt(shell, word), GetParam().text) << shell;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ShellWords,
+    ::testing::Values(WordRow{"Name", "Office", "Office"},
+                      WordRow{"Path", "/usr/lib/cups/filter", "/usr/lib/cups/filter"},
+                      WordRow{"Bar", "Q|2", "Q\"$(printf \\\\174)\"2"}, WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
+                      WordRow{"Expansions", "$(x)`y`*", "\\$\\(x\\)\\`y\\`\\*"}, WordRow{"Comment", "#x", "\\#x"},
+                      WordRow{"Blank", "a b", "a\\ b"}, WordRow{"Empty", "", "\"\""},
+                      WordRow{"Apostrophe", "O'Brien", "O\"$(printf \\\\047)\"Brien"},
+                      WordRow{"Quotes", "a\"b\\c", "a\\\"b\\\\c"},
+                      WordRow{"LettersOfOtherScripts", "B\u00fcro", "B\u00fcro"},
+                      WordRow{"C1ControlIntroducer", "R\u009b2J", "R\"$(printf \\\\302\\\\233)\"2J"},
+                      WordRow{"ByteThatIsNoUtf8", "a\xff", "a\"$(printf \\\\377)\""},
+                      WordRow{"Tab", "a\tb", "a\"$(printf \\\\011)\"b"},
+                      WordRow{"PerformanceData", "x|y=1;2", "x\"$(printf \\\\174)\"y=1\\;2"}),
+    ZrkTest::RowName());
 
 TEST(TextReport, PutsTheRemedyAfterWhatWasFoundAndNoApostrophe) {
   EXPECT_EQ(Report::TextLine({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
