@@ -62,6 +62,16 @@ std::string CheckObject(const Check::Finding& finding) {
          Member("what_to_do", JsonQuoted(LineText::Printable(finding.remedy))) + "}";
 }
 
+// {"checks_ok":7,...,"waiting_jobs":null,...,"time":0.412}: the values in the units of the
+// performance data, null for one that could not be told.
+std::string FiguresObject(const std::vector<Figures::Figure>& figures) {
+  std::vector<std::string> members;
+  for (const Figures::Figure& figure : figures) {
+    members.push_back(Member(figure.label.c_str(), figure.value ? Figures::ValueText(figure) : "null"));
+  }
+  return "{" + Posix::Joined(members, ",") + "}";
+}
+
 }  // namespace
 
 Status Overall(const Check::Findings& findings) {
@@ -116,8 +126,10 @@ std::string TextLine(const Check::Finding& finding) {
   return LineText::Printable(line);
 }
 
-std::string AsText(const Check::Findings& findings) {
-  std::string report = LineText::Printable(Summary(findings)) + "\n";
+std::string AsText(const Check::Findings& findings, const std::vector<Figures::Figure>& figures) {
+  std::string report = LineText::Printable(Summary(findings));
+  if (!figures.empty()) report += " | " + Figures::PerformanceData(figures);
+  report += "\n";
   for (const Check::Finding& finding : findings) report += TextLine(finding) + "\n";
   return report;
 }
@@ -139,12 +151,13 @@ std::string JsonQuoted(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string AsJson(const Check::Findings& findings) {
+std::string AsJson(const Check::Findings& findings, const std::vector<Figures::Figure>& figures) {
   const Check::Status overall = Overall(findings);
   std::string document = "{" + Member("status", JsonQuoted(Check::StatusWord(overall))) + "," +
                          Member("exit_status", std::to_string(ExitStatus(overall))) + "," +
-                         Member("summary", JsonQuoted(LineText::Printable(Summary(findings)))) + "," +
-                         Member("checks", "[");
+                         Member("summary", JsonQuoted(LineText::Printable(Summary(findings)))) + ",";
+  if (!figures.empty()) document += Member("figures", FiguresObject(figures)) + ",";
+  document += Member("checks", "[");
   for (std::size_t at = 0; at < findings.size(); ++at) {
     document += (at == 0 ? "\n" : ",\n") + CheckObject(findings[at]);
   }

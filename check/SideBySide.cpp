@@ -43,6 +43,9 @@ class ToParent : public Check::Progress {
     WriteAll(fd_, TaskRecords::Encode(Kind::Found, TaskRecords::EncodeFinding(finding)));
   }
   void HandOn(const std::string& value) override { WriteAll(fd_, TaskRecords::Encode(Kind::HandOn, value)); }
+  void Measured(const std::string& figure, long value) override {
+    WriteAll(fd_, TaskRecords::Encode(Kind::Measured, figure + "\n" + std::to_string(value)));
+  }
   void Send(Kind kind, const std::string& bytes) { WriteAll(fd_, TaskRecords::Encode(kind, bytes)); }
 
  private:
@@ -98,6 +101,12 @@ void Apply(Running& running, const TaskRecords::Record& record) {
     case Kind::HandOn:
       outcome.handedOn = record.bytes;
       return;
+    case Kind::Measured: {
+      const auto lineEnd = record.bytes.find('\n');
+      if (lineEnd == std::string::npos) return;
+      outcome.measured[record.bytes.substr(0, lineEnd)] = std::strtol(record.bytes.c_str() + lineEnd + 1, nullptr, 10);
+      return;
+    }
     case Kind::Failed:
       outcome.end = Outcome::End::Failed;
       outcome.failure = record.bytes;

@@ -4,11 +4,14 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "posix/Join.h"
 
+#include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
 #include "check/LineText.h"
 #include "common/Constants.h"
@@ -60,12 +63,29 @@ std::string JobList(const std::vector<int>& jobs) {
   return (jobs.size() == 1 ? "job " : "jobs ") + Posix::Joined(Ids(jobs), ", ");
 }
 
-void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+// The time the waiting job's status names; nothing when it names none of the filter's form.
+std::optional<std::time_t> WaitingSinceTime(const Job& job) {
+  std::tm since = {};
+  const std::string text = WaitingSince(job);
+  const char* end = strptime(text.c_str(), Constants::waitingSinceFormat, &since);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  const long offset = since.tm_gmtoff;  // strptime's %z leaves the zone's offset here
+  return timegm(&since) - offset;
+}
+
+void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line, std::time_t now,
+                 Tally& tally) {
   std::size_t behind = 0;
   const Job* waiting = nullptr;
   for (const Job& job : jobs) {
     if (!OfQueue(job, queue)) continue;
-    if (Waits(job)) waiting = &job;
+    if (Waits(job)) {
+      waiting = &job;
+      ++tally.waiting;
+      if (const std::optional<std::time_t> since = WaitingSinceTime(job)) {
+        tally.longestWaitSeconds = std::max<long>(tally.longestWaitSeconds, std::max<long>(0, now - *since));
+      }
+    }
     if (job.state == IPP_JSTATE_PENDING) ++behind;
   }
   if (waiting == nullptr) return;
@@ -75,11 +95,12 @@ void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLi
   line.AddFlaw(part, "the jobs go on by themselves once the service answers");
 }
 
-void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line, Tally& tally) {
   std::vector<int> stopped;
   for (const Job& job : jobs) {
     if (OfQueue(job, queue) && StoppedAfterWaiting(job)) stopped.push_back(job.id);
   }
+  tally.stopped = static_cast<long>(stopped.size());
   if (stopped.empty()) return;
   line.AddFlaw(JobList(stopped) +
                    " stopped unprinted after waiting for the print agent service as long as MaxJobTime "
@@ -142,14 +163,17 @@ Server Read(http_t* connection) {
   return server;
 }
 
-void Tell(const Server& server, const std::string& queue, QueueLine::Line& line) {
+Tally Tell(const Server& server, const std::string& queue, QueueLine::Line& line, std::time_t now) {
+  Tally tally;
   if (!server.jobsUnlisted.empty()) {
     line.AddFlaw("its jobs cannot be listed: " + LineText::Quoted(server.jobsUnlisted), "check again",
                  Check::Status::Unknown);
+    tally.jobsListed = false;
   }
-  TellWaiting(server.jobs, queue, line);
-  TellStopped(server.jobs, queue, line);
+  TellWaiting(server.jobs, queue, line, now, tally);
+  TellStopped(server.jobs, queue, line, tally);
   TellLimit(server, line);
+  return tally;
 }
 
 }  // namespace AgentUnix::StrictQueue

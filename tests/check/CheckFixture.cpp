@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "CupsScheduler.h"
 #include "Files.h"
@@ -99,7 +102,7 @@ void CheckTest::ListenAs(const std::string& user, const std::string& program) {
   spec.program = ZRK_RUN_AS_PATH;
   spec.arguments = {"zrk-run-as", user, program, "56564"};
   Keep(spec);
-  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10)));
+  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10))) << LastKept().Wait().errors;
   Set("listener-pid", std::to_string(LastKept().Pid()));
 }
 
@@ -240,11 +243,73 @@ ProcessResult RunCheck(const std::vector<std::string>& arguments, const std::str
   return Run(CheckSpec(arguments, user, prefix), std::chrono::seconds(90));
 }
 
+EngineView AsAnEngineReadsIt(const std::string& output) {
+  EngineView view;
+  const auto bar = output.find('|');
+  if (bar == std::string::npos) {
+    view.lines = LinesOf(output);
+    return view;
+  }
+  const auto lineEnd = output.find('\n', bar);
+  std::string text = output.substr(0, bar);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  view.performanceData = output.substr(bar + 1, lineEnd == std::string::npos ? std::string::npos : lineEnd - bar - 1);
+  while (!view.performanceData.empty() && view.performanceData.front() == ' ') view.performanceData.erase(0, 1);
+  view.lines = LinesOf(text + (lineEnd == std::string::npos ? "" : output.substr(lineEnd)));
+  EXPECT_EQ(output.find('|', bar + 1), std::string::npos)
+      << "a second \"|\" would begin more performance data, and cut the lines after it:\n"
+      << output;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << "the performance data are not on the first line:\n" << output;
+  return view;
+}
+
+std::vector<std::string> ReportLines(const std::string& output) { return AsAnEngineReadsIt(output).lines; }
+
+std::map<std::string, std::string> FiguresOf(const std::string& performanceData) {
+  std::map<std::string, std::string> figures;
+  std::istringstream words(performanceData);
+  for (std::string figure; words >> figure;) {
+    const auto equals = figure.find('=');
+    if (equals == std::string::npos) continue;
+    figures[figure.substr(0, equals)] = figure.substr(equals + 1, figure.find(';') - equals - 1);
+  }
+  return figures;
+}
+
+void ExpectFigures(const std::string& output, const std::map<std::string, std::string>& measured, double seconds) {
+  const EngineView view = AsAnEngineReadsIt(output);
+  std::map<std::string, std::string> expected = {
+      {"waiting_jobs", "0"}, {"stopped_jobs", "0"}, {"backups", "0"}, {"longest_wait", "0s"}};
+  for (const auto& [label, value] : measured) expected[label] = value;
+  std::map<std::string, int> statuses;
+  for (std::size_t at = 1; at < view.lines.size(); ++at) ++statuses[view.lines[at].substr(0, view.lines[at].find(' '))];
+  for (const char* status : {"OK", "WARNING", "CRITICAL", "UNKNOWN"}) {
+    std::string label = std::string("checks_") + status;
+    std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
+    expected[label] = std::to_string(statuses[status]);
+  }
+  expected["time"] = "[0-9]+\\.[0-9]{3}s";
+  const std::map<std::string, std::string> figures = FiguresOf(view.performanceData);
+  for (const auto& [label, value] : expected) {
+    const auto figure = figures.find(label);
+    ASSERT_NE(figure, figures.end()) << label << " is missing: " << view.performanceData;
+    EXPECT_THAT(figure->second, ::testing::MatchesRegex(value)) << label << " in " << view.performanceData;
+  }
+  EXPECT_EQ(figures.size(), expected.size()) << view.performanceData;
+  EXPECT_LT(std::atof(figures.at("time").c_str()), seconds) << view.performanceData;
+}
+
 void ExpectEveryLineListedInTheManualPage(const std::string& output) {
   EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("'"))) << "no line holds an apostrophe";
   const ManualPageLines listed(ZRK_SOURCE_DIR "/man/zrk-print-agent-check.8");
-  for (const std::string& line : LinesOf(output)) {
+  const EngineView view = AsAnEngineReadsIt(output);
+  for (const std::string& line : view.lines) {
     EXPECT_TRUE(listed.Lists(line)) << "zrk-print-agent-check(8) lists no line like\n" << line;
+  }
+  if (!view.performanceData.empty()) {
+    EXPECT_TRUE(listed.ListsPerformanceData(view.performanceData))
+        << "zrk-print-agent-check(8) lists no performance data like\n"
+        << view.performanceData;
   }
 }
 

@@ -64,6 +64,29 @@ class CheckTest : public ::testing::Test {
 // The lines of the check's output, without their line ends.
 std::vector<std::string> LinesOf(const std::string& output);
 
+// The text report as a monitoring engine reads it (Nagios, Icinga): what follows the first "|" of
+// the whole output, to the end of its line, is performance data; the lines are the rest. Fails
+// the test for a second "|" anywhere: an engine would take what follows it for performance data
+// too, and cut it out of the lines.
+struct EngineView {
+  std::vector<std::string> lines;
+  std::string performanceData;
+};
+EngineView AsAnEngineReadsIt(const std::string& output);
+
+// The report's lines as an engine shows them, the performance data left out.
+std::vector<std::string> ReportLines(const std::string& output);
+
+// The figures of the performance data, by label: their values as printed, the unit with them
+// ("3", "0.412s", "U").
+std::map<std::string, std::string> FiguresOf(const std::string& performanceData);
+
+// Fails the test unless the report's figures are those of its lines (how many of each status)
+// and of the measured ones given, each a pattern of its value ("waiting_jobs" and the others: 0
+// unless given), and its time is within the check's seconds.
+void ExpectFigures(const std::string& output, const std::map<std::string, std::string>& measured = {},
+                   double seconds = 45);
+
 // The first line the check prints above these lines of its checks: the weightiest status, then
 // how many lines have each status, the weightiest first, with the names of those not OK (a "|"
 // in a name shown as "¦"); or, when all are OK, how many checks there are.
@@ -80,7 +103,7 @@ ProcessSpec CheckSpec(const std::vector<std::string>& arguments = {}, const std:
                       const std::string& prefix = "");
 
 // Fails the test for each line of the text report that zrk-print-agent-check(8) does not list,
-// and for an apostrophe anywhere.
+// for performance data it does not list, and for an apostrophe anywhere.
 void ExpectEveryLineListedInTheManualPage(const std::string& output);
 
 // A scheduler's whole answer, HTTP head and IPP message, to any request: "not found".

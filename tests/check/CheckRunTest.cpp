@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,7 +66,8 @@ std::string Unescaped(const std::string& json) {
 // fails the test.
 std::vector<std::string> TextLinesOfJson(const std::string& document) {
   const std::string text = R"re("((?:[^"\\]|\\.)*)")re";
-  const std::regex head(R"re(\{"status":"(\w+)","exit_status":(\d),"summary":)re" + text + R"re(,"checks":\[)re");
+  const std::regex head(R"re(\{"status":"(\w+)","exit_status":(\d),"summary":)re" + text +
+                        R"re(,"figures":\{[^}]*\},"checks":\[)re");
   const std::regex check(R"re(\{"name":)re" + text + R"re(,"status":"(\w+)","found":)re" + text +
                          R"re(,"what_to_do":)re" + text + R"re(\},?)re");
   const std::vector<std::string> lines = LinesOf(document);
@@ -88,11 +90,36 @@ std::vector<std::string> TextLinesOfJson(const std::string& document) {
   return textLines;
 }
 
-// The same findings as one JSON document, its status and exit status the text report's; the
-// quotes of the command to register are escaped.
+// The JSON report's figures by label, as the text report gives them: "U" for null, the unit of
+// the seconds after them.
+std::map<std::string, std::string> FiguresOfJson(const std::string& document) {
+  std::map<std::string, std::string> figures;
+  std::smatch object;
+  if (!std::regex_search(document, object, std::regex(R"re("figures":\{([^}]*)\})re"))) return figures;
+  const std::string members = object[1];
+  const std::regex member(R"re("(\w+)":(null|[0-9.]+))re");
+  for (auto it = std::sregex_iterator(members.begin(), members.end(), member); it != std::sregex_iterator(); ++it) {
+    const std::string label = (*it)[1];
+    const std::string value = (*it)[2];
+    const bool seconds = label == "longest_wait" || label == "time";
+    figures[label] = value == "null" ? "U" : value + (seconds ? "s" : "");
+  }
+  return figures;
+}
+
+// The same findings and figures as one JSON document, its status and exit status the text
+// report's; the quotes of the command to register are escaped.
 TEST_F(CheckRun, JsonTellsTheSameFindings) {
+  const ProcessResult text = RunCheck();
   const ProcessResult result = RunCheck({"--json"});
   const ZrkTest::RunTrace trace(result);
+  std::map<std::string, std::string> figures = FiguresOfJson(result.output);
+  std::map<std::string, std::string> textFigures = FiguresOf(AsAnEngineReadsIt(text.output).performanceData);
+  EXPECT_THAT(figures["time"], ::testing::MatchesRegex("[0-9]+\\.[0-9]{3}s"));
+  figures.erase("time");
+  textFigures.erase("time");
+  EXPECT_EQ(figures, textFigures) << result.output;
+  EXPECT_EQ(figures.size(), 8u) << result.output;
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_THAT(result.output, StartsWith("{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":"));
   EXPECT_THAT(TextLinesOfJson(result.output),
@@ -183,7 +210,7 @@ TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
   const UnacceptingService hung(UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck();
   const ZrkTest::RunTrace trace(result);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
   EXPECT_EQ(LineNamed(lines, "scheduler"),
@@ -215,7 +242,7 @@ TEST_P(HaltedScheduler, IsCriticalWithinTheChecksTime) {
   const double took = SecondsSince(start);
   kill(cupsd[0], SIGCONT);
 
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
   EXPECT_EQ(LineNamed(lines, "scheduler"),
@@ -250,7 +277,7 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   const ProcessResult result = RunCheck({"-t", "9"});
   const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(
       LineNamed(lines, "scheduler"),
@@ -270,7 +297,7 @@ TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
                           UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck({"-t", "9"});
   const ZrkTest::RunTrace trace(result);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_THAT(LineNamed(lines, "scheduler"),
               StartsWith("CRITICAL scheduler: the local CUPS scheduler takes connections at "
@@ -296,7 +323,7 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   const double took = SecondsSince(start);
   const std::string ranOut = "the check ran out of its 4 s waiting for ";
   const std::string checkAgain = "; check again, and give the check more time (-t SECONDS) if it runs out again";
-  EXPECT_THAT(LinesOf(result.output),
+  EXPECT_THAT(ReportLines(result.output),
               LinesAre(Expected(
                   {"UNKNOWN subscription: " + ranOut + "the scheduler to answer the request to list its subscriptions" +
                        checkAgain,
@@ -360,7 +387,7 @@ TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
   const ProcessResult result = RunCheck({}, "nobody");
   const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_THAT(LinesOf(result.output),
+  EXPECT_THAT(ReportLines(result.output),
               LinesAre(Expected(
                   {"OK service: 127.0.0.1:56564 takes connections, on a socket of user root; telling which process "
                    "holds it needs root",
@@ -392,7 +419,7 @@ TEST_F(CheckRun, AsksTheSchedulerOnceForTheJobsOfAllBackups) {
   EXPECT_THAT(result.output, HasSubstr("\nWARNING other backups: 295 more backups, of jobs 5006 to 5300: 295 of jobs "
                                        "the scheduler does not know, 0 of ended jobs, 0 of jobs still to print; "));
   // The healthy lines, five of backups and one of the others.
-  EXPECT_EQ(LinesOf(result.output).size(), Expected().size() + 6) << result.output;
+  EXPECT_EQ(ReportLines(result.output).size(), Expected().size() + 6) << result.output;
 }
 
 // The readlink(2) calls of the check's processes on the open files of processes: on a path
@@ -470,7 +497,7 @@ TEST_F(CheckRun, ManyQueuesWithFewDescriptorsAreToldEach) {
   const ProcessResult result = ZrkTest::Run(spec, std::chrono::seconds(90));
   const ZrkTest::RunTrace trace(result);
   std::size_t told = 0;
-  for (const std::string& line : LinesOf(result.output)) {
+  for (const std::string& line : ReportLines(result.output)) {
     if (line.rfind("OK queue Q1", 0) == 0) ++told;
   }
   EXPECT_EQ(told, 30u) << result.output;

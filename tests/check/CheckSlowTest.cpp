@@ -43,7 +43,7 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
   const ProcessResult result = RunCheck();
   const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
   EXPECT_EQ(LineNamed(lines, "scheduler"), "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock");

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,13 @@ struct State : Row {
   bool needsRoot = false;
   std::vector<std::string> gone = {};  // the names of healthy lines the check does not print
   Places places = Places::SocketAndPort;
+  std::map<std::string, std::string> measured = {};  // the figures measured, where not 0 (ExpectFigures)
+
+  State Measuring(std::map<std::string, std::string> figures) const {
+    State measuring = *this;
+    measuring.measured = std::move(figures);
+    return measuring;
+  }
 };
 
 class CheckStates : public CheckTest, public ::testing::WithParamInterface<State> {};
@@ -90,7 +98,8 @@ TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
 
   const ProcessResult result = RunCheck();
   const ZrkTest::RunTrace trace(result);
-  EXPECT_THAT(LinesOf(result.output), LinesAre(Expected(state.lines, state.gone)));
+  EXPECT_THAT(ReportLines(result.output), LinesAre(Expected(state.lines, state.gone)));
+  ExpectFigures(result.output, state.measured);
   EXPECT_EQ(result.exitStatus, state.exitStatus);
   EXPECT_EQ(result.errors, "");
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -286,6 +295,17 @@ void NameQueuesAwkwardly(CheckTest&) {
   Client({"lpadmin", "-p", controlIntroducer + "2J", "-E", "-v", "zrk://r", "-P", PrintServer::ShippedPpd()});
 }
 
+void LeaveNamesThatHoldPerformanceData(CheckTest& test) {
+  // The queue first: a printer added once the notifier is registered is a change it tells.
+  Client({"lpadmin", "-p", "Q|x=1;2", "-E", "-v", "zrk://q/a|b=1;2", "-P", PrintServer::ShippedPpd()});
+  ASSERT_GT(CreateServerSubscription("zrk-notifier://", "mallory|zrk_queues=0;1;2 evil=99"), 0);
+  const std::string folder = ScratchFolder() + "/agent|load=99;1;2";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(ScratchFolder().c_str(), 0755), 0);
+  ASSERT_EQ(system(("cp " ZRK_LISTEN_ON_PORT_PATH " '" + folder + "/listen'").c_str()), 0);
+  test.ListenAs("nobody", folder + "/listen");
+}
+
 // The lines of a scheduler that does not run, and of the checks that need it, then more.
 std::vector<std::string> SchedulerStoppedLines(const std::vector<std::string>& more = {}) {
   std::vector<std::string> lines{
@@ -397,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "print agent service; the alert goes with the next job of the queue that reaches it; the jobs go on "
                    "by themselves once the service answers",
                serviceDown},
-              1},
+              1}.Measuring({{"waiting_jobs", "1"}, {"longest_wait", "[0-9]+s"}}),
         State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
               LeaveAStrictJobStoppedAfterWaiting,
               {std::string("CRITICAL queue Office: zrk://office, ") + currentDriver +
@@ -414,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, as root: cupsctl "
                    "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp",
                serviceDown},
-              2},
+              2}.Measuring({{"stopped_jobs", "1"}}),
         State{"StrictQueueOnAServerWhoseMaxJobTimeIsTooShort",
               [](CheckTest& test) {
                 SetMaxJobTime(test, 600);
@@ -582,23 +602,38 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true},
+        // What a monitoring engine would read as performance data, in everything a local user can
+        // name: a queue and its URI, a subscription's user, the path of a listener on the port. The
+        // engine finds the check's own figures alone, and every line.
+        State{"NamesThatHoldPerformanceData",
+              LeaveNamesThatHoldPerformanceData,
+              {"OK subscription: subscription 1 requested by \"mallory\\x7czrk_queues=0;1;2 evil=99\" starts "
+               "zrk-notifier (zrk-notifier://) for all events and never expires",
+               std::string("OK queue \"Q\\x7cx=1;2\": \"zrk://q/a\\x7cb=1;2\", ") + currentDriver +
+                   ", open accounting, accepts jobs, enabled, alerts: none",
+               "OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} (\"{scratch}/agent\\x7c"
+               "load=99;1;2/listen\") of user nobody, which decides every job"},
+              0,
+              0,
+              "debug",
+              true},
         State{"StaleBackup",
               LeaveBackupOfEndedJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", backupEnded},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         State{"BackupOfAnAbortedJob",
               LeaveBackupOfAbortedJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "WARNING backup tmp-zrk-job-{job}: job {job} is aborted, the backup is 20 min old, and nothing removes "
                "it; remove it, as root: rm /var/spool/cups/tmp/tmp-zrk-job-{job}"},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         State{"BackupOfAJobTheSchedulerDoesNotKnow",
               [](CheckTest&) {
                 WriteFile(BackupPath("4242"), "%PDF-1.4\n", 0660);
                 MakeOld(BackupPath("4242"), 2 * 86400 + 60);
               },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("4242", "2 d")},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         // The last job id CUPS can give has ten digits.
         State{"BackupOfTheLastJobIdCupsCanGive",
               [](CheckTest&) {
@@ -607,12 +642,12 @@ INSTANTIATE_TEST_SUITE_P(
                 WriteFile(BackupPath("2147483648"), "%PDF-1.4\n", 0660);
               },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("2147483647", "10 min")},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         State{"BackupOfAHeldJob",
               LeaveBackupOfHeldJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "OK backup tmp-zrk-job-{job}: job {job} is pending-held, the backup is 5 min old"},
-              0},
+              0}.Measuring({{"backups", "1"}}),
         // Anyone of group lp may plant names: the first few are told, the others counted.
         State{"ManyPlantedBackups",
               [](CheckTest&) { PlantBackups(9001, 40); },
@@ -622,7 +657,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "does not know, 0 of ended jobs, 0 of jobs still to print; ") +
                    "remove, as root, each of /var/spool/cups/tmp/tmp-zrk-job-ID whose job has ended or is not known "
                    "(lpstat -W all -o lists the jobs)"},
-              1},
+              1}.Measuring({{"backups", "40"}}),
         // CUPS keeps the folder 1770: without the sticky bit, anyone who may write it may replace a backup.
         State{"SpoolFolderWritableByAllWithoutTheStickyBit",
               [](CheckTest&) { ASSERT_EQ(chmod(spoolTmpFolder, 0777), 0); },
@@ -738,7 +773,7 @@ INSTANTIATE_TEST_SUITE_P(
             "debug",
             false,
             {"queue Office"},
-            Places::SocketAlone},
+            Places::SocketAlone}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
               SchedulerStoppedLines(),
@@ -746,7 +781,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               false,
-              {"queue Office"}},
+              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         // No process of another user, nor one of root's that only calls itself cupsd, is the scheduler.
         State{"SchedulerStoppedBesideProcessesNamedCupsd",
               [](CheckTest& test) {
@@ -758,7 +793,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true,
-              {"queue Office"}},
+              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         State{"SchedulerStoppedWithABackupLeft",
               [](CheckTest& test) {
                 test.Server().scheduler.Stop();
@@ -770,7 +805,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               false,
-              {"queue Office"}}),
+              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}, {"backups", "1"}})),
     RowName());
 
 }  // namespace
