@@ -102,7 +102,7 @@ void CheckTest::ListenAs(const std::string& user, const std::string& program) {
   spec.program = ZRK_RUN_AS_PATH;
   spec.arguments = {"zrk-run-as", user, program, "56564"};
   Keep(spec);
-  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10))) << LastKept().Wait().errors;
+  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10))) << LastKept().Wait(std::chrono::seconds(1)).errors;
   Set("listener-pid", std::to_string(LastKept().Pid()));
 }
 
