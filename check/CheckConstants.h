@@ -33,6 +33,9 @@ inline constexpr std::size_t backupLinesShown = 5;
 // reads it back for the longest wait.
 inline const char* waitingSinceFormat = "%Y-%m-%d %H:%M:%S %z";
 
+// Where the range of the uids of login users is set (UID_MIN, UID_MAX).
+inline const char* loginDefsPath = "/etc/login.defs";
+
 // The scheduler's level when cupsd.conf names none (CUPS's own default).
 inline const char* cupsDefaultLogLevel = "warn";
 

@@ -102,7 +102,8 @@ void CheckTest::ListenAs(const std::string& user, const std::string& program) {
   spec.program = ZRK_RUN_AS_PATH;
   spec.arguments = {"zrk-run-as", user, program, "56564"};
   Keep(spec);
-  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10))) << LastKept().Wait(std::chrono::seconds(1)).errors;
+  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10)))
+      << LastKept().Wait(std::chrono::seconds(1)).errors;
   Set("listener-pid", std::to_string(LastKept().Pid()));
 }
 
@@ -111,7 +112,29 @@ void CheckTest::HoldPortTakingNoConnection() {
   unaccepting_.emplace();
 }
 
+namespace {
+
+// The file with the text put over the system's, in this namespace.
+void MountOver(const std::string& path, const std::string& text, std::vector<std::string>& mounted) {
+  const std::string copy =
+      ScratchFolder() + "/" + std::to_string(mounted.size()) + "-" + path.substr(path.rfind('/') + 1);
+  WriteFile(copy, text, 0644);
+  ASSERT_EQ(mount(copy.c_str(), path.c_str(), nullptr, MS_BIND, nullptr), 0) << path;
+  mounted.push_back(path);
+}
+
+}  // namespace
+
+void CheckTest::AddUser(const std::string& name, uid_t uid) {
+  const std::string id = std::to_string(uid);
+  MountOver("/etc/passwd", ReadFile("/etc/passwd") + name + ":x:" + id + ":" + id + "::/nonexistent:/bin/sh\n",
+            mountedOver_);
+}
+
+void CheckTest::SetLoginDefs(const std::string& text) { MountOver("/etc/login.defs", text, mountedOver_); }
+
 void CheckTest::TearDown() {
+  for (auto path = mountedOver_.rbegin(); path != mountedOver_.rend(); ++path) umount2(path->c_str(), MNT_DETACH);
   if (!server_) return;
   // A row may have put the test's ServerBin over this build's, where the scheduler finds cups-exec.
   umount2(ZRK_CUPS_SERVERBIN_PATH, MNT_DETACH);

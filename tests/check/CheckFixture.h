@@ -35,6 +35,11 @@ class CheckTest : public ::testing::Test {
   // attempt to connect is neither taken nor refused.
   void HoldPortTakingNoConnection();
 
+  // A user of the uid, for this test's namespace alone: its own /etc/passwd, with the user added,
+  // is put over the system's. So is login.defs with the text, when given.
+  void AddUser(const std::string& name, uid_t uid);
+  void SetLoginDefs(const std::string& text);
+
  protected:
   // The programs get their owner and modes back before the scheduler stops: one that cannot run
   // its notifier when it stops retries it until it is killed.
@@ -57,6 +62,7 @@ class CheckTest : public ::testing::Test {
  private:
   std::unique_ptr<PrintServer> server_;
   std::vector<std::unique_ptr<Child>> kept_;
+  std::vector<std::string> mountedOver_;
   std::optional<UnacceptingService> unaccepting_;
   std::map<std::string, std::string> values_;
 };

@@ -397,6 +397,22 @@ TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
+// Run by another user, the check sees the socket's user alone: a login user's is a warning too,
+// with the command that tells which process holds it.
+TEST_F(CheckRun, AnotherUserIsWarnedOfALoginUsersSocket) {
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  AddUser("bob", 1234);
+  ListenAs("bob");
+  const ProcessResult result = RunCheck({}, "nobody");
+  const ZrkTest::RunTrace trace(result);
+  EXPECT_EQ(LineNamed(ReportLines(result.output), "service"),
+            "WARNING service: 127.0.0.1:56564 takes connections, on a socket of user bob; telling which process holds "
+            "it needs root, and bob is a login user (uid 1234, within 1000 to 60000, the UID_MIN and UID_MAX of "
+            "/etc/login.defs); see which process holds it, as root: ss -ltnp sport = :56564; unless it is the print "
+            "agent service, stop it and keep the port for the service, as zrk-print-agent(7) tells under TRUST MODEL");
+  ExpectEveryLineListedInTheManualPage(result.output);
+}
+
 // The requests the scheduler logs at LogLevel debug, by their operation ("Get-Jobs").
 std::size_t RequestsLogged(const std::string& log, const std::string& operation) {
   std::size_t count = 0;

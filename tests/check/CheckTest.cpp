@@ -52,7 +52,8 @@ constexpr const char* currentDriver = "its PPD takes the PDF of CUPS PDF process
 constexpr const char* giveDriver =
     "give it the current driver, as root: lpadmin -p Office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
 constexpr const char* serviceDown =
-    "WARNING service: nothing listens on 127.0.0.1:56564, so jobs print unreported; start the print agent service";
+    "WARNING service: nothing listens on 127.0.0.1:56564, so the jobs of open queues print unreported and those of "
+    "strict queues wait; start the print agent service";
 constexpr const char* restartCups =
     "restart CUPS as root, which deletes the backups in /var/spool/cups/tmp: systemctl restart cups";
 constexpr const char* withoutScheduler = ": not checked, since the scheduler does not answer; see the scheduler line";
@@ -567,8 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"ServiceDown", [](CheckTest& test) { test.Server().agent.Stop(); }, {serviceDown}, 1},
         State{"ServicePortTakesNoConnection",
               [](CheckTest& test) { test.HoldPortTakingNoConnection(); },
-              {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so jobs print unreported; see what "
-               "holds the port, as root: ss -ltnp sport = :56564"},
+              {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so the jobs of open queues print "
+               "unreported and those of strict queues wait; see what holds the port, as root: ss -ltnp sport = :56564"},
               1},
         State{"QueueAlertedByAJobThatCouldNotReachTheService",
               PrintWithoutService,
@@ -583,6 +584,34 @@ INSTANTIATE_TEST_SUITE_P(
               [](CheckTest& test) { test.ListenAs("nobody"); },
               {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
                "(" ZRK_LISTEN_ON_PORT_PATH ") of user nobody, which decides every job"},
+              0,
+              1,
+              "debug",
+              true},
+        // A login user's process decides every job: a warning, with who it is and how to see more.
+        State{"PortHeldByALoginUser",
+              [](CheckTest& test) {
+                test.AddUser("bob", 1234);
+                test.ListenAs("bob");
+              },
+              {"WARNING service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
+               "(" ZRK_LISTEN_ON_PORT_PATH ") of user bob, which decides every job, and bob is a login user (uid "
+               "1234, within 1000 to 60000, the UID_MIN and UID_MAX of /etc/login.defs); see what it runs, as root: "
+               "ps -f -p {listener-pid}; unless it is the print agent service, stop it and keep the port for the "
+               "service, as zrk-print-agent(7) tells under TRUST MODEL"},
+              1,
+              1,
+              "debug",
+              true},
+        // The range is the one login.defs sets, whatever the system's usual one.
+        State{"PortHeldByAUserBelowTheLoginRangeOfLoginDefs",
+              [](CheckTest& test) {
+                test.SetLoginDefs("# a site that gives people uids from 5000 on\nUID_MIN 5000\nUID_MAX 0x1387f\n");
+                test.AddUser("bob", 1234);
+                test.ListenAs("bob");
+              },
+              {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
+               "(" ZRK_LISTEN_ON_PORT_PATH ") of user bob, which decides every job"},
               0,
               1,
               "debug",

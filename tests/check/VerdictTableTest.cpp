@@ -13,6 +13,7 @@
 #include "RowName.h"
 
 #include "check/AllChecks.h"
+#include "check/LoginUsers.h"
 #include "check/SpoolCheck.h"
 #include "check/SubscriptionCheck.h"
 #include "scheduler/LocalScheduler.h"
@@ -236,6 +237,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ProcessRow{"AnotherProgram", ofRoot, "/usr/sbin/cups-browsed", "cups-browsed", false},
                       ProcessRow{"NoStatus", "", "/usr/sbin/cupsd", "cupsd", false}),
     ZrkTest::RowName());
+
+struct LoginRow : Row {
+  std::string loginDefs;
+  uid_t uid;
+  bool loginUser;
+};
+
+class LoginUserRanges : public ::testing::TestWithParam<LoginRow> {};
+
+TEST_P(LoginUserRanges, AreThoseOfLoginDefs) {
+  EXPECT_EQ(LoginUsers::IsLoginUser(GetParam().uid, LoginUsers::FromLoginDefs(GetParam().loginDefs)),
+            GetParam().loginUser);
+}
+
+const std::string debians = "MAIL_DIR /var/mail\nUID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n#SYS_UID_MIN 100\n";
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoginUserRanges,
+                         ::testing::Values(LoginRow{"Root", debians, 0, false},
+                                           LoginRow{"ASystemUser", debians, 999, false},
+                                           LoginRow{"TheFirstLoginUser", debians, 1000, true},
+                                           LoginRow{"TheLastLoginUser", debians, 60000, true},
+                                           LoginRow{"Nobody", debians, 65534, false},
+                                           LoginRow{"NoFileTakesTheDefaults", "", 1000, true},
+                                           LoginRow{"NoFileAndASystemUser", "", 999, false},
+                                           LoginRow{"TheLastLineCounts", debians + "UID_MIN 2000\n", 1500, false},
+                                           LoginRow{"CommentedOut", "#UID_MIN 2000\n", 1500, true},
+                                           LoginRow{"AnotherKeyOfTheSameStart", "UID_MIN_EXTRA 2000\n", 1500, true},
+                                           LoginRow{"Hexadecimal", "UID_MIN 0x7d0\n", 1999, false},
+                                           LoginRow{"NotANumberKeepsTheDefault", "UID_MIN lots\n", 1000, true},
+                                           LoginRow{"NegativeKeepsTheDefault", "UID_MIN -5\n", 999, false}),
+                         ZrkTest::RowName());
 
 struct ShareRow : Row {
   unsigned seconds;
