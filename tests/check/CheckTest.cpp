@@ -274,6 +274,29 @@ void RunProcessesNamedCupsd(CheckTest& test) {
   ASSERT_EQ(RunningProcesses("cupsd").size(), 2u);
 }
 
+// Schedulers of containers on this machine, as the host sees them: processes of root's whose
+// program is cupsd, one in a pid namespace of its own, one under a root folder of its own.
+void RunSchedulersOfContainers(CheckTest& test) {
+  const std::string root = ScratchFolder() + "/container";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(system(("cp --parents $(ldd /bin/sleep | grep -o '/[^ ]*') '" + root + "' && cp /bin/sleep '" + root +
+                    "/cupsd' && cp /bin/sleep '" + ScratchFolder() + "/cupsd'")
+                       .c_str()),
+            0);
+  ProcessSpec ownPids;
+  ownPids.program = "/usr/bin/unshare";
+  ownPids.arguments = {"unshare", "--pid", "--fork", "--kill-child", ScratchFolder() + "/cupsd", "600"};
+  test.Keep(ownPids);
+  ProcessSpec ownRoot;
+  ownRoot.program = "/usr/bin/unshare";
+  ownRoot.arguments = {"unshare", "--mount", "--root=" + root, "/cupsd", "600"};
+  test.Keep(ownRoot);
+  for (int tries = 0; tries < 100 && RunningProcesses("cupsd").size() < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(RunningProcesses("cupsd").size(), 2u);
+}
+
 void TakeAwayTheSocket(CheckTest&) { ASSERT_EQ(unlink(CupsScheduler::SocketPath().c_str()), 0); }
 
 // The scheduler's file as it stays when a subscription was ended over IPP and the scheduler has
@@ -823,6 +846,19 @@ INSTANTIATE_TEST_SUITE_P(
               "debug",
               true,
               {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
+        // Nor is the scheduler of a container, whose processes this machine's /proc shows too.
+        State{"SchedulerStoppedBesideSchedulersOfContainers",
+              [](CheckTest& test) {
+                test.Server().scheduler.Stop();
+                RunSchedulersOfContainers(test);
+              },
+              SchedulerStoppedLines(),
+              2,
+              1,
+              "debug",
+              false,
+              {"queue Office"}}
+            .Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         State{"SchedulerStoppedWithABackupLeft",
               [](CheckTest& test) {
                 test.Server().scheduler.Stop();
