@@ -58,9 +58,10 @@ inline const char* strictModel = "lsb/usr/zrk-print-agent/zrk-print-agent-strict
 // no PPD of a driver.
 inline constexpr long ppdSizeLimit = 4L * 1024 * 1024;
 
-// The library whose RegisterZrkNotifier creates the notifier's subscription, and the removal's
-// helper that ends every such subscription.
+// The library whose RegisterZrkNotifier creates the notifier's subscription, the helper that
+// calls it for an administrator, and the removal's helper that ends every such subscription.
 inline const char* ippToolsLibraryPath = "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so";
+inline const char* registerNotifierPath = "/usr/lib/zrk-print-agent/zrk-register-notifier";
 inline const char* cancelSubscriptionsPath = "/usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions";
 
 // The exit statuses, as monitors read them.

@@ -83,9 +83,9 @@ Check::Finding OfTaker(const std::string& where, const Taker& taker, Check::Prog
     return Check::Warning(name,
                           found + ", and " + Quoted(LineText::UserName(user)) + " is a login user (" +
                               LoginUsers::Described(user, logins) + ")",
-                          taker.seeIt +
-                              "; unless it is the print agent service, stop it and keep the port for the service, as "
-                              "zrk-print-agent(7) tells under TRUST MODEL");
+                          "unless it is the print agent service, stop it and keep the port for the service, as "
+                          "zrk-print-agent(7) tells under TRUST MODEL; " +
+                              taker.seeIt);
   }
   return Check::Ok(name, found);
 }

@@ -121,8 +121,8 @@ void TellLimit(const Server& server, QueueLine::Line& line) {
                      std::to_string(Constants::cupsJobDeadlineSeconds) +
                      " s the print agent service may take to decide it, so such a job stops unprinted",
                  "allow at least " + std::to_string(neededSeconds) +
-                     " s, or no limit, as root: cupsctl MaxJobTime=0, which restarts CUPS and so deletes the backups "
-                     "in /var/spool/cups/tmp");
+                     " s, or no limit, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp, as root: "
+                     "cupsctl MaxJobTime=0");
   }
   if (!server.limitUnreadByFilters.empty()) {
     line.AddFlaw(server.limitUnreadByFilters + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +

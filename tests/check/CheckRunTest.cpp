@@ -108,7 +108,7 @@ std::map<std::string, std::string> FiguresOfJson(const std::string& document) {
 }
 
 // The same findings and figures as one JSON document, its status and exit status the text
-// report's; the quotes of the command to register are escaped.
+// report's.
 TEST_F(CheckRun, JsonTellsTheSameFindings) {
   const ProcessResult text = RunCheck();
   const ProcessResult result = RunCheck({"--json"});
@@ -124,12 +124,9 @@ TEST_F(CheckRun, JsonTellsTheSameFindings) {
   EXPECT_THAT(result.output, StartsWith("{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":"));
   EXPECT_THAT(TextLinesOfJson(result.output),
               LinesAre(Expected({"CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do "
-                                 "not reach the service; register it as root with RegisterZrkNotifier() of "
-                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS: python3 -c "
-                                 "\"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" "
-                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so"})));
-  EXPECT_THAT(result.output,
-              HasSubstr(R"(python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\")"));
+                                 "not reach the service; register it with RegisterZrkNotifier() of "
+                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS, as root: "
+                                 "/usr/lib/zrk-print-agent/zrk-register-notifier"})));
   EXPECT_EQ(result.errors, "");
 }
 
@@ -408,8 +405,8 @@ TEST_F(CheckRun, AnotherUserIsWarnedOfALoginUsersSocket) {
   EXPECT_EQ(LineNamed(ReportLines(result.output), "service"),
             "WARNING service: 127.0.0.1:56564 takes connections, on a socket of user bob; telling which process holds "
             "it needs root, and bob is a login user (uid 1234, within 1000 to 60000, the UID_MIN and UID_MAX of "
-            "/etc/login.defs); see which process holds it, as root: ss -ltnp sport = :56564; unless it is the print "
-            "agent service, stop it and keep the port for the service, as zrk-print-agent(7) tells under TRUST MODEL");
+            "/etc/login.defs); unless it is the print agent service, stop it and keep the port for the service, as "
+            "zrk-print-agent(7) tells under TRUST MODEL; see which process holds it, as root: ss -ltnp sport = :56564");
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 

@@ -42,12 +42,13 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* registerCommand =
-    "register it as root with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which "
-    "restarts CUPS: python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" "
-    "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so";
+    "register it with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS, "
+    "as root: /usr/lib/zrk-print-agent/zrk-register-notifier";
 constexpr const char* registerAfresh =
-    "end them all as root with /usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions (it waits until CUPS has "
-    "written its subscriptions file without them), then ";
+    "end them all and register it once with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, "
+    "which restarts CUPS (the first command waits until CUPS has written its subscriptions file without them), as "
+    "root: /usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions && "
+    "/usr/lib/zrk-print-agent/zrk-register-notifier";
 constexpr const char* currentDriver = "its PPD takes the PDF of CUPS PDF processing through zrk-filter";
 constexpr const char* giveDriver =
     "give it the current driver, as root: lpadmin -p Office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
@@ -388,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
               nullptr,
               {std::string("WARNING subscription: 2 subscriptions start zrk-notifier (1, 2), so the service is told "
                            "of each printer change 2 times; ") +
-               registerAfresh + registerCommand},
+               registerAfresh},
               1,
               2},
         State{"SubscriptionForSomeEventsWithALease",
@@ -397,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "(zrk-notifier://), but it is for the events printer-added, printer-deleted, not "
                            "printer-modified and its lease ends after 3600 s (notify-lease-duration is not 0), so "
                            "changes of those kinds do not reach the service; ") +
-               registerAfresh + registerCommand},
+               registerAfresh},
               1,
               0},
         State{"SubscriptionForJobEventsOnly",
@@ -405,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
               {std::string("CRITICAL subscription: subscription 1 requested by root starts zrk-notifier "
                            "(zrk-notifier://), but only for the events job-state-changed, so no printer change "
                            "reaches the service; ") +
-               registerAfresh + registerCommand},
+               registerAfresh},
               2,
               0},
         State{"QueueWithTheOlderPpd",
@@ -455,8 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"MaxJobTime 8 of /etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent "
                    "service may take to decide it, so such a job stops unprinted; start or repair the print agent "
                    "service; the alert goes with the next job of the queue that reaches it; once the service answers, "
-                   "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, as root: cupsctl "
-                   "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp",
+                   "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, which restarts CUPS and so "
+                   "deletes the backups in /var/spool/cups/tmp, as root: cupsctl MaxJobTime=0",
                serviceDown},
               2}.Measuring({{"stopped_jobs", "1"}}),
         State{"StrictQueueOnAServerWhoseMaxJobTimeIsTooShort",
@@ -467,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, \"MaxJobTime 600 of "
                "/etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent service may take to decide "
-               "it, so such a job stops unprinted; allow at least 1290 s, or no limit, as root: cupsctl "
-               "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp"},
+               "it, so such a job stops unprinted; allow at least 1290 s, or no limit, which restarts CUPS and so deletes "
+               "the backups in /var/spool/cups/tmp, as root: cupsctl MaxJobTime=0"},
               1},
         State{"StrictQueueWhoseFiltersCannotReadCupsdConf",
               [](CheckTest& test) {
@@ -619,9 +620,9 @@ INSTANTIATE_TEST_SUITE_P(
               },
               {"WARNING service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
                "(" ZRK_LISTEN_ON_PORT_PATH ") of user bob, which decides every job, and bob is a login user (uid "
-               "1234, within 1000 to 60000, the UID_MIN and UID_MAX of /etc/login.defs); see what it runs, as root: "
-               "ps -f -p {listener-pid}; unless it is the print agent service, stop it and keep the port for the "
-               "service, as zrk-print-agent(7) tells under TRUST MODEL"},
+               "1234, within 1000 to 60000, the UID_MIN and UID_MAX of /etc/login.defs); unless it is the print agent "
+               "service, stop it and keep the port for the service, as zrk-print-agent(7) tells under TRUST MODEL; see "
+               "what it runs, as root: ps -f -p {listener-pid}"},
               1,
               1,
               "debug",
@@ -726,8 +727,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"LogLevelError",
               nullptr,
               {"WARNING log level: LogLevel error of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
-               "zrk-notifier do not reach the error log, so jobs printed unreported go untold; as root: cupsctl "
-               "LogLevel=warn, or set LogLevel warn in /etc/cups/cupsd.conf and restart CUPS"},
+               "zrk-notifier do not reach the error log, so jobs printed unreported go untold; set LogLevel warn in "
+               "/etc/cups/cupsd.conf and restart CUPS, or do both at once, as root: cupsctl LogLevel=warn"},
               1,
               1,
               "error"},
