@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "Files.h"
 #include "IppAnswer.h"
 #include "ManualPageLines.h"
+#include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
 
@@ -334,6 +336,22 @@ void ExpectEveryLineListedInTheManualPage(const std::string& output) {
         << "zrk-print-agent-check(8) lists no performance data like\n"
         << view.performanceData;
   }
+}
+
+void MakeOld(const std::string& path, std::time_t seconds) {
+  const timeval then{std::time(nullptr) - seconds, 0};
+  const timeval times[2] = {then, then};
+  ASSERT_EQ(utimes(path.c_str(), times), 0);
+}
+
+void LeaveBackupOfEndedJob(CheckTest& test) {
+  const std::string pdf = ScratchFolder() + "/report.pdf";
+  WriteFile(pdf, SamplePdf("left behind"));
+  const int job = test.Server().Print("Office", pdf);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
+  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
+  MakeOld(BackupPath(std::to_string(job)), 3 * 3600 + 60);
+  test.Set("job", std::to_string(job));
 }
 
 std::string SchedulerAnswerBytes() { return IppAnswerBytes(IPP_STATUS_ERROR_NOT_FOUND); }

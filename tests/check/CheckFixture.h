@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,13 @@ class CheckTest : public ::testing::Test {
   std::optional<UnacceptingService> unaccepting_;
   std::map<std::string, std::string> values_;
 };
+
+// Makes the file's time of change so many seconds ago.
+void MakeOld(const std::string& path, std::time_t seconds);
+
+// A job the scheduler has finished with, and a backup of it that nothing removes, 3 h old; {job}
+// is its id.
+void LeaveBackupOfEndedJob(CheckTest& test);
 
 // The lines of the check's output, without their line ends.
 std::vector<std::string> LinesOf(const std::string& output);

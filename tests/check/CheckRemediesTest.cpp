@@ -19,7 +19,6 @@
 #include "Process.h"
 #include "RowName.h"
 #include "RunTrace.h"
-#include "SamplePdf.h"
 #include "SpoolFolder.h"
 #include "TextMatchers.h"
 
@@ -72,15 +71,6 @@ const std::string barQueueHealthy =
     "OK queue \"Q\\x7c2\": zrk://q, its PPD takes the PDF of CUPS PDF processing "
     "through zrk-filter, open accounting, accepts jobs, enabled, alerts: none";
 
-void LeaveABackupOfAnEndedJob(CheckTest& test) {
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("left behind"));
-  const int job = test.Server().Print("Office", pdf);
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  test.Set("job", std::to_string(job));
-}
-
 INSTANTIATE_TEST_SUITE_P(
     States, PastedRemedies,
     ::testing::Values(
@@ -105,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                "log level",
                {"OK log level: LogLevel warn of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
                 "zrk-notifier reach the error log"}},
-        Flawed{"BackupOfAnEndedJob", LeaveABackupOfAnEndedJob, "backup tmp-zrk-job-{job}", {}},
+        Flawed{"BackupOfAnEndedJob", LeaveBackupOfEndedJob, "backup tmp-zrk-job-{job}", {}},
         Flawed{"FilterNotExecutable",
                [](CheckTest&) { chmod((ScratchFolder() + "/programs/zrk-filter").c_str(), 0644); },
                "zrk-filter",

@@ -62,13 +62,6 @@ constexpr const char* makeQueue =
     "make one, for example, as root: lpadmin -p Office -E -v zrk://office -m "
     "lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
 
-// Makes the file's time of change so many seconds ago.
-void MakeOld(const std::string& path, std::time_t seconds) {
-  const timeval then{std::time(nullptr) - seconds, 0};
-  const timeval times[2] = {then, then};
-  ASSERT_EQ(utimes(path.c_str(), times), 0);
-}
-
 // One state of the print server, and what the check must say of it.
 struct State : Row {
   std::function<void(CheckTest&)> arrange;  // from the healthy state to this one
@@ -201,17 +194,6 @@ void LeaveAStrictJobStoppedAfterWaiting(CheckTest& test) {
 void DisableWithAMessage(CheckTest&) { Client({"cupsdisable", "-r", "the toner's out", "Office"}); }
 void RejectJobs(CheckTest&) { Client({"cupsreject", "Office"}); }
 void DeleteTheQueue(CheckTest&) { Client({"lpadmin", "-x", "Office"}); }
-
-// A job the scheduler has finished with, and a backup of it that nothing removes.
-void LeaveBackupOfEndedJob(CheckTest& test) {
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("left behind"));
-  const int job = test.Server().Print("Office", pdf);
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 3 * 3600 + 60);
-  test.Set("job", std::to_string(job));
-}
 
 // A held job, whose backup stays while it waits.
 void LeaveBackupOfHeldJob(CheckTest& test) {
