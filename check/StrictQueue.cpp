@@ -13,6 +13,7 @@
 
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
+#include "check/FileAccess.h"
 #include "check/LineText.h"
 #include "common/Constants.h"
 #include "common/QueueAccounting.h"
@@ -142,10 +143,7 @@ std::string UnreadByFilters(const std::string& path) {
   const passwd* user = getpwnam(userName.c_str());
   const group* filters = getgrnam(groupName.c_str());
   if (user == nullptr || filters == nullptr) return {};  // nobody to tell of
-  const bool readable = (status.st_mode & S_IROTH) != 0 ||
-                        (status.st_uid == user->pw_uid && (status.st_mode & S_IRUSR)) ||
-                        (status.st_gid == filters->gr_gid && (status.st_mode & S_IRGRP));
-  if (readable) return {};
+  if (FileAccess::MayRead(status, user->pw_uid, filters->gr_gid)) return {};
   return "the filters, which run as " + LineText::Quoted(userName) + ", cannot read " + path;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CheckFixture.h"
@@ -30,6 +31,7 @@
 #include "SpoolFolder.h"
 #include "Strace.h"
 #include "TextMatchers.h"
+#include "posix/Descriptor.h"
 
 namespace {
 
@@ -286,6 +288,27 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
+// A scheduler that answers the first request and then takes no connection: each check that needs
+// it says so, none says that it told nothing.
+TEST_F(CheckRun, SchedulerThatTakesNoSecondConnectionIsToldByEachCheckThatNeedsIt) {
+  Server().scheduler.Stop();
+  WriteFile(BackupPath("17"), "%PDF-1.4\n", 0660);
+  // The scheduler's check first tries the socket with a connection that sends nothing; once the
+  // script has run out, the socket refuses.
+  const RawService scheduler({RawService::CloseAtOnce(), RawService::Reply(SchedulerAnswerBytes())},
+                             UnixSocket{CupsScheduler::SocketPath()});
+  const ProcessResult result = RunCheck({"-t", "9"});
+  const ZrkTest::RunTrace trace(result);
+  const std::string noMore = ": the scheduler took no connection any more; check again";
+  EXPECT_THAT(ReportLines(result.output),
+              LinesAre(Expected(
+                  {"UNKNOWN subscription" + noMore, "UNKNOWN queues" + noMore,
+                   "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", "UNKNOWN backups" + noMore},
+                  {"queue Office"})));
+  EXPECT_EQ(result.exitStatus, 3);
+  ExpectEveryLineListedInTheManualPage(result.output);
+}
+
 // Something that takes connections at the scheduler's socket and answers no IPP is no scheduler
 // that answers.
 TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
@@ -337,6 +360,40 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   EXPECT_EQ(result.errors, "");
   EXPECT_LT(took, 4.0);
   ExpectEveryLineListedInTheManualPage(result.output);
+}
+
+// The processes of the check that still run, its checks' among them; an ended one that nobody
+// has reaped yet runs no more.
+std::size_t RunningChecks() {
+  std::size_t running = 0;
+  for (const pid_t pid : RunningProcesses("zrk-print-agent-check")) {
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    if (status.find("\nState:\tZ") == std::string::npos) ++running;
+  }
+  return running;
+}
+
+// A check killed while its checks wait (here for a scheduler that drips its answers) takes them
+// with it at once: none goes on asking the scheduler, or holds the monitor's pipe, after it.
+TEST_F(CheckRun, ChecksEndWithTheCheckThatIsKilled) {
+  Server().scheduler.Stop();
+  const RawService scheduler = AnswersFirstThenDrips();
+  // Its output goes where no reader waits for its end, which checks that outlive it would hold.
+  const AgentUnix::Posix::Descriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ProcessSpec spec = CheckSpec({"-t", "60"});
+  spec.outputFd = nowhere.Get();
+  spec.errorFd = nowhere.Get();
+  Child check(spec);
+  for (int tries = 0; tries < 500 && RunningChecks() < 3; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(RunningChecks(), 3u) << "the checks side by side did not start";
+  check.Signal(SIGKILL);
+  check.Wait(std::chrono::seconds(5));
+  for (int tries = 0; tries < 200 && RunningChecks() > 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(RunningChecks(), 0u) << "checks outlived the check";
 }
 
 // A full pipe to a reader that never reads.
@@ -477,6 +534,34 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
                                             "{listener-pid} (" ZRK_LISTEN_ON_PORT_PATH
                                             ") of user nobody, which decides every job\n")));
   EXPECT_LT(OpenFilesLookedAt(heldTrace), 2000u) << "the processes with many open files were searched first";
+}
+
+// Root's processes hold open files by the thousand, and the port's holder, a process of another
+// user, holds as many in front of the port: the search looks at the processes of the socket's user
+// first, so it reads the holder's open files alone, not all of root's before them.
+TEST_F(CheckRun, SearchesTheProcessesOfTheSocketsUserFirst) {
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  for (int process = 0; process < 10; ++process) {
+    ProcessSpec spec;
+    spec.program = ZRK_HOLD_DESCRIPTORS_PATH;
+    spec.arguments = {"zrk-hold-descriptors", "6000"};
+    Keep(spec);
+    ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
+  }
+  Server().agent.Stop();
+  ProcessSpec holder;
+  holder.program = ZRK_RUN_AS_PATH;
+  holder.arguments = {"zrk-run-as", "nobody", ZRK_HOLD_DESCRIPTORS_PATH, "5000", "56564"};
+  Keep(holder);
+  ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
+  const std::string trace = ScratchFolder() + "/check.trace";
+  const ProcessResult result = ZrkTest::Run(
+      UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, trace), std::chrono::seconds(90));
+  const ZrkTest::RunTrace runTrace(result);
+  EXPECT_THAT(result.output, HasSubstr("\nOK service: 127.0.0.1:56564 takes connections, held by process " +
+                                       std::to_string(LastKept().Pid()) +
+                                       " (" ZRK_HOLD_DESCRIPTORS_PATH ") of user nobody, which decides every job\n"));
+  EXPECT_LT(OpenFilesLookedAt(trace), 20000u) << "root's processes were searched before the socket's user's";
 }
 
 // The port held behind more open files than the search can go through in the check's time: the

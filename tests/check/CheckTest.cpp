@@ -6,6 +6,7 @@
 // the healthy lines of the same names, and the others as in the healthy state, under the summary
 // those lines make. Every line it prints is one its manual page lists.
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -160,13 +161,13 @@ void SetMaxJobTime(CheckTest& test, int seconds) {
 
 // A strict queue's job while the service is down, and one more behind it: the first waits, its
 // status saying since when.
-void LeaveAStrictJobWaiting(CheckTest& test) {
+void LeaveStrictJobsWaiting(CheckTest& test, int jobs, int* first = nullptr) {
   GiveTheStrictModel(test);
   test.Server().agent.Stop();
   const std::string pdf = ScratchFolder() + "/report.pdf";
   WriteFile(pdf, SamplePdf("waits"));
   const int job = test.Server().Print("Office", pdf);
-  test.Server().Print("Office", pdf);
+  for (int behind = 1; behind < jobs; ++behind) test.Server().Print("Office", pdf);
   const std::string mark = " waits since ";
   std::string status;
   for (int tries = 0; tries < 200 && status.find(mark) == std::string::npos; ++tries) {
@@ -177,6 +178,17 @@ void LeaveAStrictJobWaiting(CheckTest& test) {
   const auto since = status.find(mark) + mark.size();
   test.Set("job", std::to_string(job));
   test.Set("since", status.substr(since, status.find(" for the print agent service", since) - since));
+  if (first != nullptr) *first = job;
+}
+void LeaveAStrictJobWaiting(CheckTest& test) { LeaveStrictJobsWaiting(test, 2); }
+
+// The waiting job held by an administrator: its filter is gone, and its status still says it waits.
+void HoldTheWaitingStrictJob(CheckTest& test) {
+  int job = 0;
+  LeaveStrictJobsWaiting(test, 1, &job);
+  Client({"lp", "-i", std::to_string(job), "-H", "hold"});
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "pending-held");
+  ASSERT_THAT(CupsScheduler::JobPrinterStateMessage(job), HasSubstr(" waits since "));
 }
 
 // A strict queue's job that waited as long as MaxJobTime 8 s lets it, and stopped.
@@ -425,6 +437,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "by themselves once the service answers",
                serviceDown},
               1}.Measuring({{"waiting_jobs", "1"}, {"longest_wait", "[0-9]+s"}}),
+        // A held job waits for nobody, whatever its status still says.
+        State{"StrictQueueWhoseWaitingJobWasHeld",
+              HoldTheWaitingStrictJob,
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+                   ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
+                   "so a job of it could not reach the print agent service; start or repair the print agent service; "
+                   "the alert goes with the next job of the queue that reaches it",
+               serviceDown},
+              1},
         State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
               LeaveAStrictJobStoppedAfterWaiting,
               {std::string("CRITICAL queue Office: zrk://office, ") + currentDriver +
@@ -464,6 +485,21 @@ INSTANTIATE_TEST_SUITE_P(
                "(10800 s) allows; let the filters read it, as root: chgrp lp /etc/cups/cupsd.conf && chmod g+r "
                "/etc/cups/cupsd.conf"},
               1,
+              1,
+              "debug",
+              true},
+        // As CUPS writes it (ConfigFilePerm 0640, root and group lp): the filters, of group lp, read it.
+        State{"StrictQueueOnAServerWhoseCupsdConfIsAsCupsWritesIt",
+              [](CheckTest& test) {
+                GiveTheStrictModel(test);
+                const group* lp = getgrnam("lp");
+                ASSERT_NE(lp, nullptr);
+                ASSERT_EQ(chown("/etc/cups/cupsd.conf", 0, lp->gr_gid), 0);
+                ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0640), 0);
+              },
+              {std::string("OK queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none"},
+              0,
               1,
               "debug",
               true},

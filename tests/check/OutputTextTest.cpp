@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,38 @@ TEST(Summary, StaysWithinItsBoundAndCountsTheNamesLeftOut) {
                                              "(queue Office-0, queue Office-1, "));
   EXPECT_THAT(summary, ::testing::MatchesRegex(".*, and [0-9]+ more\\), 1 OK"));
   EXPECT_GT(summary.size(), 200u) << "it names as many as it holds";
+}
+
+// How many checks of the status the summary accounts for: those it names and those it counts as
+// ", and N more".
+std::size_t AccountedFor(const std::string& summary, const std::string& status) {
+  std::smatch group;
+  if (!std::regex_search(summary, group, std::regex("[0-9]+ " + status + " \\(([^)]*)\\)"))) return 0;
+  std::size_t accounted = 0;
+  std::smatch more;
+  const std::string names = group[1];
+  for (std::size_t start = 0; start <= names.size();) {
+    const auto end = std::min(names.find(", ", start), names.size());
+    const std::string name = names.substr(start, end - start);
+    accounted += std::regex_match(name, more, std::regex("and ([0-9]+) more")) ? std::stoul(more[1]) : 1;
+    start = end + 2;
+  }
+  return accounted;
+}
+
+// However many checks fail, the first line names each of them or counts it among the ones left
+// out, right up to the bound of its length.
+TEST(Summary, AccountsForEveryCheckThatIsNotOk) {
+  for (std::size_t warnings = 1; warnings <= 40; ++warnings) {
+    std::vector<std::string> names;
+    for (std::size_t queue = 0; queue < warnings; ++queue) names.push_back("queue Office-" + std::to_string(queue));
+    Check::Findings findings = Warnings(names);
+    findings.insert(findings.begin(), {"scheduler", Status::Critical, "x", "y"});
+    const std::string summary = Report::Summary(findings);
+    EXPECT_EQ(AccountedFor(summary, "WARNING"), warnings) << summary;
+    EXPECT_EQ(AccountedFor(summary, "CRITICAL"), 1u) << summary;
+    EXPECT_LE(summary.size(), Documented::checkFirstLineLimit);
+  }
 }
 
 TEST(Summary, OfLongNamesStillCountsEachStatus) {

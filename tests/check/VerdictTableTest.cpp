@@ -3,6 +3,7 @@
 // process is the scheduler's, and the scheduler's share of the check's time.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <map>
@@ -13,6 +14,7 @@
 #include "RowName.h"
 
 #include "check/AllChecks.h"
+#include "check/FileAccess.h"
 #include "check/LoginUsers.h"
 #include "check/SpoolCheck.h"
 #include "check/SubscriptionCheck.h"
@@ -272,6 +274,35 @@ INSTANTIATE_TEST_SUITE_P(Rows, LoginUserRanges,
                                            LoginRow{"NotANumberKeepsTheDefault", "UID_MIN lots\n", 1000, true},
                                            LoginRow{"NegativeKeepsTheDefault", "UID_MIN -5\n", 999, false}),
                          ZrkTest::RowName());
+
+struct ReadRow : Row {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool mayRead;  // for the filters, user 7 and group 7 alone
+};
+
+class FileReaders : public ::testing::TestWithParam<ReadRow> {};
+
+TEST_P(FileReaders, AreToldByTheModeAsTheKernelTellsThem) {
+  struct stat file = {};
+  file.st_uid = GetParam().owner;
+  file.st_gid = GetParam().group;
+  file.st_mode = S_IFREG | GetParam().mode;
+  EXPECT_EQ(FileAccess::MayRead(file, 7, 7), GetParam().mayRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileReaders,
+    // cupsd.conf as CUPS writes it (ConfigFilePerm 0640, root and group lp), and as others may.
+    ::testing::Values(ReadRow{"RootAndTheirGroupAsCupsWritesIt", 0, 7, 0640, true},
+                      ReadRow{"RootAndTheirGroupUnreadableByIt", 0, 7, 0600, false},
+                      ReadRow{"RootAndAnotherGroup", 0, 0, 0640, false}, ReadRow{"ReadableByAll", 0, 0, 0644, true},
+                      ReadRow{"TheirsReadableByTheOwner", 7, 0, 0400, true},
+                      // The owner's bits decide for the owner, whatever the group's and the others'.
+                      ReadRow{"TheirsUnreadableByTheOwner", 7, 7, 0044, false},
+                      ReadRow{"TheirGroupsUnreadableByTheGroup", 0, 7, 0604, false}),
+    ZrkTest::RowName());
 
 struct ShareRow : Row {
   unsigned seconds;
