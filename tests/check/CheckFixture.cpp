@@ -344,15 +344,17 @@ void MakeOld(const std::string& path, std::time_t seconds) {
   ASSERT_EQ(utimes(path.c_str(), times), 0);
 }
 
-void LeaveBackupOfEndedJob(CheckTest& test) {
+void LeaveBackupOfJob(CheckTest& test, const JobWithBackup& job) {
   const std::string pdf = ScratchFolder() + "/report.pdf";
   WriteFile(pdf, SamplePdf("left behind"));
-  const int job = test.Server().Print("Office", pdf);
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 3 * 3600 + 60);
-  test.Set("job", std::to_string(job));
+  const int id = test.Server().Print(job.queue, pdf, job.lpOptions);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(id), job.settled);
+  WriteFile(BackupPath(std::to_string(id)), "%PDF-1.4\n", 0660);
+  MakeOld(BackupPath(std::to_string(id)), job.age);
+  test.Set("job", std::to_string(id));
 }
+
+void LeaveBackupOfEndedJob(CheckTest& test) { LeaveBackupOfJob(test, {"Office", {}, "completed", 3 * 3600 + 60}); }
 
 std::string SchedulerAnswerBytes() { return IppAnswerBytes(IPP_STATUS_ERROR_NOT_FOUND); }
 

@@ -71,8 +71,17 @@ class CheckTest : public ::testing::Test {
 // Makes the file's time of change so many seconds ago.
 void MakeOld(const std::string& path, std::time_t seconds);
 
-// A job the scheduler has finished with, and a backup of it that nothing removes, 3 h old; {job}
+// A job printed, settled in a state, and a backup of it of an age, as a filter leaves one; {job}
 // is its id.
+struct JobWithBackup {
+  std::string queue;
+  std::vector<std::string> lpOptions;
+  std::string settled;  // the state it must reach: "completed", "pending-held", ...
+  std::time_t age;      // of the backup, in seconds
+};
+void LeaveBackupOfJob(CheckTest& test, const JobWithBackup& job);
+
+// A job the scheduler has finished with, and a backup of it that nothing removes, 3 h old.
 void LeaveBackupOfEndedJob(CheckTest& test);
 
 // The lines of the check's output, without their line ends.

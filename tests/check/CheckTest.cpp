@@ -209,13 +209,7 @@ void DeleteTheQueue(CheckTest&) { Client({"lpadmin", "-x", "Office"}); }
 
 // A held job, whose backup stays while it waits.
 void LeaveBackupOfHeldJob(CheckTest& test) {
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("held"));
-  const int job = test.Server().Print("Office", pdf, {"-H", "indefinite"});
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "pending-held");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 5 * 60 + 10);
-  test.Set("job", std::to_string(job));
+  LeaveBackupOfJob(test, {"Office", {"-H", "indefinite"}, "pending-held", 5 * 60 + 10});
 }
 
 // A job the scheduler aborted (its backend failed, and the queue aborts a job then), with the
@@ -223,13 +217,7 @@ void LeaveBackupOfHeldJob(CheckTest& test) {
 void LeaveBackupOfAbortedJob(CheckTest& test) {
   test.Server().scheduler.AddBackendScript("failing", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nexit 1\n", 0700);
   Client({"lpadmin", "-p", "Broken", "-E", "-v", "failing://x", "-o", "printer-error-policy=abort-job"});
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("aborted"));
-  const int job = test.Server().Print("Broken", pdf);
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "aborted");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 20 * 60 + 10);
-  test.Set("job", std::to_string(job));
+  LeaveBackupOfJob(test, {"Broken", {}, "aborted", 20 * 60 + 10});
 }
 
 // Names of backups planted in the folder five minutes ago, of jobs the scheduler has never had.
