@@ -48,12 +48,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS zrk-filter DESTINATION "${ZRK_CUPS_SERVERBIN}/filter" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
 install(TARGETS zrk-notifier DESTINATION "${ZRK_CUPS_SERVERBIN}/notifier" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
 install(TARGETS zrk-ipp-tools LIBRARY DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
-install(TARGETS zrk-cancel-notifier-subscriptions
+install(TARGETS zrk-cancel-notifier-subscriptions zrk-register-notifier
   DESTINATION "${ZRK_PRIVATE_LIBDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
 install(TARGETS zrk-print-agent-check DESTINATION "${CMAKE_INSTALL_SBINDIR}" PERMISSIONS ${ZRK_PROGRAM_PERMISSIONS})
 install(FILES filter/zrk-print-agent.ppd "${ZRK_RAW_JOBS_PPD}" "${ZRK_STRICT_PPD}" DESTINATION "${ZRK_PPD_DIR}" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
 
 # The manual pages: the administrator's overview, and one for each program.
 install(FILES man/zrk-print-agent.7 DESTINATION "${CMAKE_INSTALL_MANDIR}/man7" PERMISSIONS ${ZRK_FILE_PERMISSIONS})
-install(FILES man/zrk-filter.8 man/zrk-notifier.8 man/zrk-cancel-notifier-subscriptions.8 man/zrk-print-agent-check.8
+install(FILES man/zrk-filter.8 man/zrk-notifier.8 man/zrk-cancel-notifier-subscriptions.8 man/zrk-register-notifier.8
+  man/zrk-print-agent-check.8
   DESTINATION "${CMAKE_INSTALL_MANDIR}/man8" PERMISSIONS ${ZRK_FILE_PERMISSIONS})

@@ -137,7 +137,7 @@ Check::Finding OfScheduler(const Outcome& outcome, unsigned seconds) {
 
 unsigned SchedulerSeconds(unsigned seconds) { return std::clamp(seconds / 3, 1u, Constants::schedulerAnswerSeconds); }
 
-Check::Findings Run(unsigned seconds) {
+Results Run(unsigned seconds) {
   const Clock::time_point start = Clock::now();
   Context context;
   context.deadline = start + std::chrono::seconds(seconds) - std::chrono::milliseconds(Constants::reportMilliseconds);
@@ -155,8 +155,12 @@ Check::Findings Run(unsigned seconds) {
     tasks.push_back([&row, &context](Check::Progress& progress) { RunRow(row, context, progress); });
   }
   const std::vector<Outcome> outcomes = SideBySide::Run(tasks, context.deadline);
-  for (std::size_t at = 0; at < outcomes.size(); ++at) Add(outcomes[at], checks[at].name, seconds, findings);
-  return findings;
+  Figures::Measured measured;
+  for (std::size_t at = 0; at < outcomes.size(); ++at) {
+    Add(outcomes[at], checks[at].name, seconds, findings);
+    measured.insert(outcomes[at].measured.begin(), outcomes[at].measured.end());
+  }
+  return {findings, measured};
 }
 
 }  // namespace AgentUnix::AllChecks

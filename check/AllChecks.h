@@ -1,5 +1,6 @@
 #pragma once
 
+#include "check/Figures.h"
 #include "check/Finding.h"
 
 // Every check of zrk-print-agent-check, in the order of its lines, within the whole check's time.
@@ -9,7 +10,12 @@
 // itself, naming what it waited for. A new check is one more row of the table in AllChecks.cpp.
 namespace AgentUnix::AllChecks {
 
-Check::Findings Run(unsigned seconds);
+struct Results {
+  Check::Findings findings;
+  Figures::Measured measured;  // what the checks measured (Figures.h)
+};
+
+Results Run(unsigned seconds);
 
 // The scheduler's share of the seconds: a third, from 1 s to Constants::schedulerAnswerSeconds.
 unsigned SchedulerSeconds(unsigned seconds);

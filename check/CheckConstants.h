@@ -28,6 +28,14 @@ inline constexpr std::size_t summaryLineLimit = 255;
 // The backups told one by one; the others are counted on one line.
 inline constexpr std::size_t backupLinesShown = 5;
 
+// How zrk-filter writes the time since which a strict queue's job waits, in the job's status
+// ("... waits since 2026-12-21 15:02:11 +0000 for the print agent service, ..."), as strptime
+// reads it back for the longest wait.
+inline const char* waitingSinceFormat = "%Y-%m-%d %H:%M:%S %z";
+
+// Where the range of the uids of login users is set (UID_MIN, UID_MAX).
+inline const char* loginDefsPath = "/etc/login.defs";
+
 // The scheduler's level when cupsd.conf names none (CUPS's own default).
 inline const char* cupsDefaultLogLevel = "warn";
 
@@ -50,9 +58,10 @@ inline const char* strictModel = "lsb/usr/zrk-print-agent/zrk-print-agent-strict
 // no PPD of a driver.
 inline constexpr long ppdSizeLimit = 4L * 1024 * 1024;
 
-// The library whose RegisterZrkNotifier creates the notifier's subscription, and the removal's
-// helper that ends every such subscription.
+// The library whose RegisterZrkNotifier creates the notifier's subscription, the helper that
+// calls it for an administrator, and the removal's helper that ends every such subscription.
 inline const char* ippToolsLibraryPath = "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so";
+inline const char* registerNotifierPath = "/usr/lib/zrk-print-agent/zrk-register-notifier";
 inline const char* cancelSubscriptionsPath = "/usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions";
 
 // The exit statuses, as monitors read them.

@@ -64,8 +64,14 @@ bool AllStandAsTheyAre(const std::string& text) {
   return !text.empty();
 }
 
+// What a line may not hold as it is, and a shell word therefore names by number.
+bool UnfitForALine(const Utf8::Sequence& sequence) {
+  return !sequence.valid || Utf8::IsControl(sequence.codePoint) || sequence.codePoint == '|' ||
+         sequence.codePoint == '\'';
+}
+
 std::string Numbered(const char* format, unsigned value) {
-  char number[12];
+  char number[24];
   std::snprintf(number, sizeof number, format, value);
   return number;
 }
@@ -77,7 +83,7 @@ std::string Quoted(const std::string& text) {
   std::string quoted = "\"";
   for (std::size_t at = 0; at < text.size();) {
     const Utf8::Sequence sequence = Utf8::At(text, at);
-    if (!sequence.valid || sequence.codePoint < 0x20 || sequence.codePoint == 0x7F) {
+    if (!sequence.valid || sequence.codePoint < 0x20 || sequence.codePoint == 0x7F || sequence.codePoint == '|') {
       quoted += Numbered("\\x%02x", static_cast<unsigned char>(text[at]));
     } else if (Utf8::IsControl(sequence.codePoint)) {
       quoted += Numbered("\\u%04x", static_cast<unsigned>(sequence.codePoint));
@@ -96,9 +102,19 @@ std::string Quoted(const std::string& text) {
 
 std::string ShellWord(const std::string& text) {
   std::string word;
-  for (const char c : text) {
-    if (!StandsAsItIs(c, shellSigns) && static_cast<unsigned char>(c) < 0x80) word += '\\';
-    word += c;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8::Sequence sequence = Utf8::At(text, at);
+    if (UnfitForALine(sequence)) {
+      word += "\"$(printf ";
+      for (std::size_t byte = 0; byte < sequence.length; ++byte) {
+        word += Numbered("\\\\%03o", static_cast<unsigned char>(text[at + byte]));
+      }
+      word += ")\"";
+    } else {
+      if (sequence.codePoint < 0x80 && !StandsAsItIs(text[at], shellSigns)) word += '\\';
+      word.append(text, at, sequence.length);
+    }
+    at += sequence.length;
   }
   return word.empty() ? "\"\"" : word;
 }
@@ -114,6 +130,8 @@ std::string Printable(const std::string& text) {
       plain += ' ';
     } else if (sequence.codePoint == '\'') {
       plain += "\u2019";
+    } else if (sequence.codePoint == '|') {
+      plain += "\u00A6";
     } else {
       plain.append(text, at, sequence.length);
     }

@@ -33,10 +33,11 @@ bool IsControl(char32_t codePoint);
 
 }  // namespace Utf8
 
-// A line of the check as it is printed, whatever went into it: valid UTF-8, one line, and no
-// apostrophe, which an administrator would have to escape in a shell or a grep pattern. A byte
-// that is no UTF-8 becomes U+FFFD, a control character (C0, DEL, C1, a line or paragraph
-// separator, a direction mark) a space, an apostrophe the typographic one (U+2019). Outside
+// A line of the check as it is printed, whatever went into it: valid UTF-8, one line, no
+// apostrophe, which an administrator would have to escape in a shell or a grep pattern, and no
+// "|", where a monitoring engine takes the rest of the output for performance data. A byte that
+// is no UTF-8 becomes U+FFFD, a control character (C0, DEL, C1, a line or paragraph separator, a
+// direction mark) a space, an apostrophe the typographic one (U+2019), a "|" U+00A6. Outside
 // text should have been quoted before (Quoted); this is the last guard.
 std::string Printable(const std::string& text);
 
@@ -46,13 +47,18 @@ std::string Printable(const std::string& text);
 // must not read as the check's own verdict. Text of letters, digits and the few signs of names,
 // paths and URIs (. _ / : @ + - = % ~ # ? &) stands as it is; any other is put in double quotes,
 // with a backslash before a quote or a backslash inside, and every byte or character that a line
-// may not hold as it is shown by its number: \xHH for a byte that is no UTF-8 or a C0 control,
-// \uHHHH for a C1 control, a line separator or a direction mark. An apostrophe becomes U+2019.
+// may not hold as it is shown by its number: \xHH for a byte that is no UTF-8, a C0 control or a
+// "|" (\x7c), \uHHHH for a C1 control, a line separator or a direction mark. An apostrophe
+// becomes U+2019.
 std::string Quoted(const std::string& text);
 
-// The text as one word of a shell command that an administrator pastes: letters, digits and
-// . _ / : @ + - = stand as they are, every other ASCII character gets a backslash before it. The
-// pasted command then acts on that very name ("cupsenable Q\|2").
+// The text as one word of a shell command that an administrator pastes, into bash or sh alike:
+// letters, digits, . _ / : @ + - = and the characters beyond ASCII stand as they are, and every
+// other ASCII sign gets a backslash before it. What a line may not hold as it is (a "|", an
+// apostrophe, a control character, a byte that is no UTF-8) is written as the shell's own
+// printf of its octal numbers, in double quotes: "Q|2" is Q"$(printf \\174)"2. The pasted
+// command then acts on that very name. A line feed is the one byte it cannot name (the shell
+// drops it at the end of what printf writes); no queue's name holds one.
 std::string ShellWord(const std::string& text);
 
 // "root"; "uid 1234" for a user without a name.

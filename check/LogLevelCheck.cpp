@@ -23,8 +23,8 @@ bool OneOf(const std::string& level, const char* const (&levels)[5]) {
 }
 
 std::string SetWarn() {
-  return std::string("as root: cupsctl LogLevel=warn, or set LogLevel warn in ") + Constants::cupsdConfPath +
-         " and restart CUPS";
+  return std::string("set LogLevel warn in ") + Constants::cupsdConfPath +
+         " and restart CUPS, or do both at once, as root: cupsctl LogLevel=warn";
 }
 
 }  // namespace

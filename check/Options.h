@@ -16,7 +16,9 @@ struct Chosen {
 
 Chosen Parse(int argc, const char* const* argv);
 
-inline constexpr const char* usage = "usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version";
+// It holds no "|": printed as the first line, a monitor would take what follows one for
+// performance data.
+inline constexpr const char* usage = "usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version";
 
 // What --help prints.
 std::string Help();

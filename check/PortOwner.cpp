@@ -91,11 +91,16 @@ Held HoldsOneOf(const std::string& pid, const std::set<std::string>& targets, Cl
   return held;
 }
 
-// The effective user, from /proc/PID/status.
-std::string EffectiveUser(const std::string& pid) {
+// The process as a holder: its effective user, from /proc/PID/status, and its executable.
+Holder HolderAt(const std::string& pid) {
   const std::optional<Posix::ProcessUsers> users =
       Posix::UsersInStatus(Posix::ReadFile(Posix::ProcessFolder(pid) + "/status").text);
-  return users ? LineText::UserName(users->effective) : "an unknown user";
+  Holder holder;
+  holder.pid = std::stoi(pid);
+  if (users) holder.uid = users->effective;
+  holder.user = users ? LineText::UserName(users->effective) : "an unknown user";
+  holder.executable = Posix::LinkTarget(Posix::ProcessFolder(pid) + "/exe");
+  return holder;
 }
 
 }  // namespace
@@ -148,8 +153,7 @@ Search HolderOf(const std::vector<Listener>& listeners, Clock::time_point deadli
   for (const std::string& pid : InSearchOrder(users)) {
     const Held held = HoldsOneOf(pid, targets, deadline, sinceLook);
     if (held == Held::TimeOut) return {std::nullopt, false};
-    if (held == Held::Yes)
-      return {Holder{std::stoi(pid), EffectiveUser(pid), Posix::LinkTarget(Posix::ProcessFolder(pid) + "/exe")}, true};
+    if (held == Held::Yes) return {HolderAt(pid), true};
   }
   return {};
 }

@@ -27,8 +27,9 @@ std::vector<Listener> LoopbackListeners(int port);
 
 struct Holder {
   int pid = 0;
-  std::string user;        // its effective user, by name where it has one
-  std::string executable;  // empty when it cannot be told
+  std::optional<uid_t> uid;  // its effective user; nothing when it cannot be told
+  std::string user;          // the same, by name where it has one
+  std::string executable;    // empty when it cannot be told
 };
 
 struct Search {

@@ -19,6 +19,8 @@ class Progress {
   virtual void Found(Finding finding) = 0;
   // A value for the checks after this one: where the scheduler answered.
   virtual void HandOn(const std::string& value) = 0;
+  // A figure the check measured (Figures.h), once it knows it whole.
+  virtual void Measured(const std::string& figure, long value) = 0;
 };
 
 }  // namespace AgentUnix::Check

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "posix/Join.h"
 
 #include "check/CheckConstants.h"
+#include "check/Figures.h"
 #include "check/LineText.h"
 #include "check/PpdDriver.h"
 #include "check/ProgramsCheck.h"
@@ -130,7 +133,23 @@ class StrictServer {
   std::optional<StrictQueue::Server> server_;
 };
 
-Check::Finding OfQueue(http_t* connection, const Printer& printer, StrictServer& strict, Check::Progress& progress) {
+// The strict queues' jobs summed up, for the check's figures.
+void AddTo(StrictQueue::Tally& total, const StrictQueue::Tally& queue) {
+  total.jobsListed = total.jobsListed && queue.jobsListed;
+  total.waiting += queue.waiting;
+  total.stopped += queue.stopped;
+  total.longestWaitSeconds = std::max(total.longestWaitSeconds, queue.longestWaitSeconds);
+}
+
+void Measure(const StrictQueue::Tally& jobs, Check::Progress& progress) {
+  if (!jobs.jobsListed) return;  // not known
+  progress.Measured(Figures::waitingJobs, jobs.waiting);
+  progress.Measured(Figures::stoppedJobs, jobs.stopped);
+  progress.Measured(Figures::longestWait, jobs.longestWaitSeconds);
+}
+
+Check::Finding OfQueue(http_t* connection, const Printer& printer, StrictServer& strict, Check::Progress& progress,
+                       StrictQueue::Tally& jobs) {
   const std::string name = "queue " + Quoted(printer.name);
   progress.Waiting(name, "the scheduler to send the PPD of " + Quoted(printer.name));
   Line line;
@@ -139,7 +158,7 @@ Check::Finding OfQueue(http_t* connection, const Printer& printer, StrictServer&
   const bool isStrict = fetched.outcome == QueuePpd::Fetched::Outcome::Ppd && QueueAccounting::IsStrict(fetched.ppd);
   TellDriver(fetched, printer.name, line);
   TellState(printer, isStrict, line);
-  if (isStrict) StrictQueue::Tell(strict.Get(progress, name), printer.name, line);
+  if (isStrict) AddTo(jobs, StrictQueue::Tell(strict.Get(progress, name), printer.name, line, std::time(nullptr)));
   return line.Finding(name);
 }
 
@@ -171,11 +190,13 @@ void Run(http_t* connection, Check::Progress& progress) {
   }
   bool any = false;
   StrictServer strict(connection);
+  StrictQueue::Tally jobs;  // of no strict queue: none waits, none stopped
   for (const Printer& printer : printers) {
     if (!Text::Contains(printer.deviceUri, Constants::zrkBackendUrl)) continue;
-    progress.Found(OfQueue(connection, printer, strict, progress));
+    progress.Found(OfQueue(connection, printer, strict, progress, jobs));
     any = true;
   }
+  Measure(jobs, progress);
   if (!any) progress.Found(NoQueue(progress));
 }
 

@@ -5,16 +5,18 @@
 
 namespace AgentUnix::Remedies {
 
+// The package's own helper calls the library: the remedy needs nothing the package does not bring.
 std::string Register() {
-  // The library's path is the program's argument, so the command needs no quotes inside quotes.
-  return std::string("register it as root with RegisterZrkNotifier() of ") + Constants::ippToolsLibraryPath +
-         ", which restarts CUPS: python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" " +
-         Constants::ippToolsLibraryPath;
+  return std::string("register it with RegisterZrkNotifier() of ") + Constants::ippToolsLibraryPath +
+         ", which restarts CUPS, as root: " + Constants::registerNotifierPath;
 }
 
 std::string RegisterAfresh() {
-  return std::string("end them all as root with ") + Constants::cancelSubscriptionsPath +
-         " (it waits until CUPS has written its subscriptions file without them), then " + Register();
+  return std::string("end them all and register it once with RegisterZrkNotifier() of ") +
+         Constants::ippToolsLibraryPath +
+         ", which restarts CUPS (the first command waits until CUPS has written its subscriptions file without "
+         "them), as root: " +
+         Constants::cancelSubscriptionsPath + " && " + Constants::registerNotifierPath;
 }
 
 std::string RunAsRoot(const std::string& what) {

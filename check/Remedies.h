@@ -6,10 +6,11 @@
 // needs (root, mostly) and does what it says when pasted into a shell as it stands.
 namespace AgentUnix::Remedies {
 
-// How to create the notifier's subscription: RegisterZrkNotifier of the shipped library, as root.
+// How to create the notifier's subscription: RegisterZrkNotifier of the shipped library, through
+// the package's helper, as root; the command stands at the end, to be pasted.
 std::string Register();
 
-// How to end every subscription of the notifier and create one again.
+// How to end every subscription of the notifier and create one again, in one command.
 std::string RegisterAfresh();
 
 // For a check that needed root: "run zrk-print-agent-check as root to check ...", and how a

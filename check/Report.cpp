@@ -19,19 +19,6 @@ constexpr Status summaryOrder[] = {Status::Critical, Status::Unknown, Status::Wa
 // Room kept for the longest word that stands for the names left out: ", and 99999 more".
 constexpr std::size_t roomForMore = 18;
 
-// A name as the first line may hold it: a monitor takes what follows a "|" as performance data.
-std::string InFirstLine(const std::string& name) {
-  std::string text;
-  for (const char c : LineText::Printable(name)) {
-    if (c == '|') {
-      text += "\u00A6";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 struct Group {
   std::size_t count = 0;
   std::vector<std::string> names;
@@ -42,7 +29,7 @@ Group GroupOf(const Check::Findings& findings, Status status) {
   for (const Check::Finding& finding : findings) {
     if (finding.status != status) continue;
     ++group.count;
-    group.names.push_back(InFirstLine(finding.name));
+    group.names.push_back(LineText::Printable(finding.name));
   }
   return group;
 }
@@ -73,6 +60,16 @@ std::string CheckObject(const Check::Finding& finding) {
          Member("status", JsonQuoted(Check::StatusWord(finding.status))) + "," +
          Member("found", JsonQuoted(LineText::Printable(finding.found))) + "," +
          Member("what_to_do", JsonQuoted(LineText::Printable(finding.remedy))) + "}";
+}
+
+// {"checks_ok":7,...,"waiting_jobs":null,...,"time":0.412}: the values in the units of the
+// performance data, null for one that could not be told.
+std::string FiguresObject(const std::vector<Figures::Figure>& figures) {
+  std::vector<std::string> members;
+  for (const Figures::Figure& figure : figures) {
+    members.push_back(Member(figure.label.c_str(), figure.value ? Figures::ValueText(figure) : "null"));
+  }
+  return "{" + Posix::Joined(members, ",") + "}";
 }
 
 }  // namespace
@@ -129,8 +126,10 @@ std::string TextLine(const Check::Finding& finding) {
   return LineText::Printable(line);
 }
 
-std::string AsText(const Check::Findings& findings) {
-  std::string report = LineText::Printable(Summary(findings)) + "\n";
+std::string AsText(const Check::Findings& findings, const std::vector<Figures::Figure>& figures) {
+  std::string report = LineText::Printable(Summary(findings));
+  if (!figures.empty()) report += " | " + Figures::PerformanceData(figures);
+  report += "\n";
   for (const Check::Finding& finding : findings) report += TextLine(finding) + "\n";
   return report;
 }
@@ -141,7 +140,7 @@ std::string JsonQuoted(const std::string& text) {
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == '|') {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
       quoted += escaped;
@@ -152,12 +151,13 @@ std::string JsonQuoted(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string AsJson(const Check::Findings& findings) {
+std::string AsJson(const Check::Findings& findings, const std::vector<Figures::Figure>& figures) {
   const Check::Status overall = Overall(findings);
   std::string document = "{" + Member("status", JsonQuoted(Check::StatusWord(overall))) + "," +
                          Member("exit_status", std::to_string(ExitStatus(overall))) + "," +
-                         Member("summary", JsonQuoted(LineText::Printable(Summary(findings)))) + "," +
-                         Member("checks", "[");
+                         Member("summary", JsonQuoted(LineText::Printable(Summary(findings)))) + ",";
+  if (!figures.empty()) document += Member("figures", FiguresObject(figures)) + ",";
+  document += Member("checks", "[");
   for (std::size_t at = 0; at < findings.size(); ++at) {
     document += (at == 0 ? "\n" : ",\n") + CheckObject(findings[at]);
   }

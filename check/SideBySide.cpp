@@ -43,6 +43,9 @@ class ToParent : public Check::Progress {
     WriteAll(fd_, TaskRecords::Encode(Kind::Found, TaskRecords::EncodeFinding(finding)));
   }
   void HandOn(const std::string& value) override { WriteAll(fd_, TaskRecords::Encode(Kind::HandOn, value)); }
+  void Measured(const std::string& figure, long value) override {
+    WriteAll(fd_, TaskRecords::Encode(Kind::Measured, figure + "\n" + std::to_string(value)));
+  }
   void Send(Kind kind, const std::string& bytes) { WriteAll(fd_, TaskRecords::Encode(kind, bytes)); }
 
  private:
@@ -53,9 +56,11 @@ class ToParent : public Check::Progress {
 // pipes of the checks started before it, and whatever the program was started with.
 constexpr int toParentFd = 3;
 
-[[noreturn]] void RunInChild(const Task& task, int fd) {
-  // A check never outlives the program that waits for it.
+[[noreturn]] void RunInChild(const Task& task, int fd, pid_t parent) {
+  // A check never outlives the program that waits for it: killed with it, or, when the program
+  // ended before this was asked for, ended at once.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(0);
   if (fd != toParentFd) {
     dup2(fd, toParentFd);
     close(fd);
@@ -98,6 +103,12 @@ void Apply(Running& running, const TaskRecords::Record& record) {
     case Kind::HandOn:
       outcome.handedOn = record.bytes;
       return;
+    case Kind::Measured: {
+      const auto lineEnd = record.bytes.find('\n');
+      if (lineEnd == std::string::npos) return;
+      outcome.measured[record.bytes.substr(0, lineEnd)] = std::strtol(record.bytes.c_str() + lineEnd + 1, nullptr, 10);
+      return;
+    }
     case Kind::Failed:
       outcome.end = Outcome::End::Failed;
       outcome.failure = record.bytes;
@@ -128,6 +139,7 @@ Running Start(const Task& task) {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(std::string("no pipe for a check: ") + std::strerror(errno));
   std::cout.flush();
   std::cerr.flush();
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
@@ -136,7 +148,7 @@ Running Start(const Task& task) {
   }
   if (pid == 0) {
     close(fds[0]);
-    RunInChild(task, fds[1]);
+    RunInChild(task, fds[1], parent);
   }
   close(fds[1]);
   fcntl(fds[0], F_SETFL, O_NONBLOCK);

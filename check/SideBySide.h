@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/Figures.h"
 #include "check/Finding.h"
 #include "check/Progress.h"
 
@@ -30,7 +31,8 @@ struct Outcome {
   std::string waitingName;   // what it last said it waited for, and for which finding
   std::string waitingFor;
   std::string handedOn;  // what it handed on, if anything
-  std::string failure;   // for Failed: "ended by signal 11 (Segmentation fault)", or what it threw
+  Figures::Measured measured;
+  std::string failure;  // for Failed: "ended by signal 11 (Segmentation fault)", or what it threw
 };
 
 // Runs every task at once and returns their outcomes in the order of the tasks.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "check/CheckConstants.h"
+#include "check/Figures.h"
 #include "check/LineText.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
@@ -141,6 +142,7 @@ void Run(const Connect& connect, Check::Progress& progress) {
     const std::string cause = failure == ENOENT ? "is missing"
                               : failure != 0    ? std::string("cannot be examined: ") + std::strerror(failure)
                                                 : "is no folder";
+    if (failure == ENOENT || failure == 0) progress.Measured(Figures::backups, 0);  // no folder holds none
     progress.Found(Check::Warning(folderName, folder + " " + cause + ", so the filter cannot keep a backup of a job",
                                   "restart CUPS, which makes it, as root: systemctl restart cups"));
     return;
@@ -154,6 +156,7 @@ void Run(const Connect& connect, Check::Progress& progress) {
                                   Remedies::RunAsRoot("the backups in it")));
     return;
   }
+  progress.Measured(Figures::backups, static_cast<long>(backups.size()));
   OfFolder(status, seen, backups.size(), progress);
   if (backups.empty()) return;
   if (!connect) {

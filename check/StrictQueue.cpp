@@ -4,12 +4,16 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "posix/Join.h"
 
+#include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
+#include "check/FileAccess.h"
 #include "check/LineText.h"
 #include "common/Constants.h"
 #include "common/QueueAccounting.h"
@@ -60,12 +64,29 @@ std::string JobList(const std::vector<int>& jobs) {
   return (jobs.size() == 1 ? "job " : "jobs ") + Posix::Joined(Ids(jobs), ", ");
 }
 
-void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+// The time the waiting job's status names; nothing when it names none of the filter's form.
+std::optional<std::time_t> WaitingSinceTime(const Job& job) {
+  std::tm since = {};
+  const std::string text = WaitingSince(job);
+  const char* end = strptime(text.c_str(), Constants::waitingSinceFormat, &since);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  const long offset = since.tm_gmtoff;  // strptime's %z leaves the zone's offset here
+  return timegm(&since) - offset;
+}
+
+void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line, std::time_t now,
+                 Tally& tally) {
   std::size_t behind = 0;
   const Job* waiting = nullptr;
   for (const Job& job : jobs) {
     if (!OfQueue(job, queue)) continue;
-    if (Waits(job)) waiting = &job;
+    if (Waits(job)) {
+      waiting = &job;
+      ++tally.waiting;
+      if (const std::optional<std::time_t> since = WaitingSinceTime(job)) {
+        tally.longestWaitSeconds = std::max<long>(tally.longestWaitSeconds, std::max<long>(0, now - *since));
+      }
+    }
     if (job.state == IPP_JSTATE_PENDING) ++behind;
   }
   if (waiting == nullptr) return;
@@ -75,11 +96,12 @@ void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLi
   line.AddFlaw(part, "the jobs go on by themselves once the service answers");
 }
 
-void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line, Tally& tally) {
   std::vector<int> stopped;
   for (const Job& job : jobs) {
     if (OfQueue(job, queue) && StoppedAfterWaiting(job)) stopped.push_back(job.id);
   }
+  tally.stopped = static_cast<long>(stopped.size());
   if (stopped.empty()) return;
   line.AddFlaw(JobList(stopped) +
                    " stopped unprinted after waiting for the print agent service as long as MaxJobTime "
@@ -100,8 +122,8 @@ void TellLimit(const Server& server, QueueLine::Line& line) {
                      std::to_string(Constants::cupsJobDeadlineSeconds) +
                      " s the print agent service may take to decide it, so such a job stops unprinted",
                  "allow at least " + std::to_string(neededSeconds) +
-                     " s, or no limit, as root: cupsctl MaxJobTime=0, which restarts CUPS and so deletes the backups "
-                     "in /var/spool/cups/tmp");
+                     " s, or no limit, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp, as root: "
+                     "cupsctl MaxJobTime=0");
   }
   if (!server.limitUnreadByFilters.empty()) {
     line.AddFlaw(server.limitUnreadByFilters + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +
@@ -121,10 +143,7 @@ std::string UnreadByFilters(const std::string& path) {
   const passwd* user = getpwnam(userName.c_str());
   const group* filters = getgrnam(groupName.c_str());
   if (user == nullptr || filters == nullptr) return {};  // nobody to tell of
-  const bool readable = (status.st_mode & S_IROTH) != 0 ||
-                        (status.st_uid == user->pw_uid && (status.st_mode & S_IRUSR)) ||
-                        (status.st_gid == filters->gr_gid && (status.st_mode & S_IRGRP));
-  if (readable) return {};
+  if (FileAccess::MayRead(status, user->pw_uid, filters->gr_gid)) return {};
   return "the filters, which run as " + LineText::Quoted(userName) + ", cannot read " + path;
 }
 
@@ -142,14 +161,17 @@ Server Read(http_t* connection) {
   return server;
 }
 
-void Tell(const Server& server, const std::string& queue, QueueLine::Line& line) {
+Tally Tell(const Server& server, const std::string& queue, QueueLine::Line& line, std::time_t now) {
+  Tally tally;
   if (!server.jobsUnlisted.empty()) {
     line.AddFlaw("its jobs cannot be listed: " + LineText::Quoted(server.jobsUnlisted), "check again",
                  Check::Status::Unknown);
+    tally.jobsListed = false;
   }
-  TellWaiting(server.jobs, queue, line);
-  TellStopped(server.jobs, queue, line);
+  TellWaiting(server.jobs, queue, line, now, tally);
+  TellStopped(server.jobs, queue, line, tally);
   TellLimit(server, line);
+  return tally;
 }
 
 }  // namespace AgentUnix::StrictQueue

@@ -2,6 +2,7 @@
 
 #include <cups/http.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct Server {
 
 Server Read(http_t* connection);
 
-void Tell(const Server& server, const std::string& queue, QueueLine::Line& line);
+// What the parts told of the queue's jobs, for the check's figures (Figures.h).
+struct Tally {
+  bool jobsListed = true;
+  long waiting = 0;  // jobs whose filter waits for the service
+  long stopped = 0;  // jobs stopped unprinted after waiting
+  long longestWaitSeconds = 0;
+};
+
+// The parts of the queue's line; now is the time the waits are measured against.
+Tally Tell(const Server& server, const std::string& queue, QueueLine::Line& line, std::time_t now);
 
 }  // namespace AgentUnix::StrictQueue

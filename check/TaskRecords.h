@@ -14,6 +14,7 @@ enum class Kind : char {
   Waiting = 'W',   // the finding's name, a line feed, what it waits for
   Found = 'F',     // a finding (Encode / DecodeFinding)
   HandOn = 'H',    // a value for the checks after it
+  Measured = 'M',  // a figure's label, a line feed, its value in decimal
   Failed = 'X',    // the check failed: why
   Finished = 'E',  // the check is done; nothing follows
 };

@@ -3,12 +3,15 @@
 // found; what to do", and an exit status a monitor acts on (0 OK, 1 WARNING, 2 CRITICAL,
 // 3 UNKNOWN: the check could not be made). It only looks: it changes nothing, and it sends the
 // print agent service nothing but a TCP connection. The whole check ends within its time.
-//   usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version
+//   usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version
+#include <chrono>
 #include <iostream>
+#include <vector>
 
 #include "check/AllChecks.h"
 #include "check/CheckConstants.h"
 #include "check/CheckDeadline.h"
+#include "check/Figures.h"
 #include "check/LineText.h"
 #include "check/Options.h"
 #include "check/Report.h"
@@ -29,6 +32,7 @@ int Refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   const Options::Chosen options = Options::Parse(argc, argv);
   // --help and --version end with UNKNOWN too, as a monitoring plugin's do: no check was made.
   switch (options.action) {
@@ -45,8 +49,12 @@ int main(int argc, char** argv) {
   }
   Signals::IgnoreBrokenPipes();
   CheckDeadline::Start(options.seconds);
-  const Check::Findings findings = AllChecks::Run(options.seconds);
-  std::cout << (options.json ? Report::AsJson(findings) : Report::AsText(findings)) << std::flush;
+  const AllChecks::Results results = AllChecks::Run(options.seconds);
+  const std::vector<Figures::Figure> figures =
+      Figures::Of(results.findings, results.measured,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), options.seconds);
+  std::cout << (options.json ? Report::AsJson(results.findings, figures) : Report::AsText(results.findings, figures))
+            << std::flush;
   CheckDeadline::Stop();
-  return Report::ExitStatus(Report::Overall(findings));
+  return Report::ExitStatus(Report::Overall(results.findings));
 }

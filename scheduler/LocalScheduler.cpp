@@ -13,6 +13,7 @@
 #include "posix/ConnectOutcome.h"
 #include "posix/Join.h"
 #include "posix/LinkTarget.h"
+#include "posix/ProcessPlace.h"
 #include "posix/Processes.h"
 #include "posix/ReadFile.h"
 #include "posix/SocketAddress.h"
@@ -69,13 +70,15 @@ std::string FirstLine(const std::string& path) {
   return text.substr(0, text.find('\n'));
 }
 
-// The process ids of every process of the scheduler's own.
+// The process ids of every process of this machine's scheduler: a cupsd of a container, whose
+// processes the host's /proc shows too, is another system's.
 std::vector<std::string> SchedulerProcesses() {
   std::vector<std::string> found;
   for (const std::string& pid : Posix::ProcessIds()) {
     const std::string folder = Posix::ProcessFolder(pid);
     if (IsSchedulerProcess(Posix::ReadFile(folder + "/status").text, Posix::LinkTarget(folder + "/exe"),
-                           FirstLine(folder + "/comm"))) {
+                           FirstLine(folder + "/comm")) &&
+        Posix::SharesCallersPlace(pid)) {
       found.push_back(pid);
     }
   }

@@ -4,15 +4,20 @@
 #include <gmock/gmock.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "IppAnswer.h"
 #include "ManualPageLines.h"
+#include "SamplePdf.h"
 #include "SchedulerSubscriptions.h"
 #include "SpoolFolder.h"
 
@@ -99,7 +104,8 @@ void CheckTest::ListenAs(const std::string& user, const std::string& program) {
   spec.program = ZRK_RUN_AS_PATH;
   spec.arguments = {"zrk-run-as", user, program, "56564"};
   Keep(spec);
-  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10)));
+  ASSERT_TRUE(LastKept().WaitForErrors("listening\n", std::chrono::seconds(10)))
+      << LastKept().Wait(std::chrono::seconds(1)).errors;
   Set("listener-pid", std::to_string(LastKept().Pid()));
 }
 
@@ -108,7 +114,29 @@ void CheckTest::HoldPortTakingNoConnection() {
   unaccepting_.emplace();
 }
 
+namespace {
+
+// The file with the text put over the system's, in this namespace.
+void MountOver(const std::string& path, const std::string& text, std::vector<std::string>& mounted) {
+  const std::string copy =
+      ScratchFolder() + "/" + std::to_string(mounted.size()) + "-" + path.substr(path.rfind('/') + 1);
+  WriteFile(copy, text, 0644);
+  ASSERT_EQ(mount(copy.c_str(), path.c_str(), nullptr, MS_BIND, nullptr), 0) << path;
+  mounted.push_back(path);
+}
+
+}  // namespace
+
+void CheckTest::AddUser(const std::string& name, uid_t uid) {
+  const std::string id = std::to_string(uid);
+  MountOver("/etc/passwd", ReadFile("/etc/passwd") + name + ":x:" + id + ":" + id + "::/nonexistent:/bin/sh\n",
+            mountedOver_);
+}
+
+void CheckTest::SetLoginDefs(const std::string& text) { MountOver("/etc/login.defs", text, mountedOver_); }
+
 void CheckTest::TearDown() {
+  for (auto path = mountedOver_.rbegin(); path != mountedOver_.rend(); ++path) umount2(path->c_str(), MNT_DETACH);
   if (!server_) return;
   // A row may have put the test's ServerBin over this build's, where the scheduler finds cups-exec.
   umount2(ZRK_CUPS_SERVERBIN_PATH, MNT_DETACH);
@@ -240,13 +268,93 @@ ProcessResult RunCheck(const std::vector<std::string>& arguments, const std::str
   return Run(CheckSpec(arguments, user, prefix), std::chrono::seconds(90));
 }
 
+EngineView AsAnEngineReadsIt(const std::string& output) {
+  EngineView view;
+  const auto bar = output.find('|');
+  if (bar == std::string::npos) {
+    view.lines = LinesOf(output);
+    return view;
+  }
+  const auto lineEnd = output.find('\n', bar);
+  std::string text = output.substr(0, bar);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  view.performanceData = output.substr(bar + 1, lineEnd == std::string::npos ? std::string::npos : lineEnd - bar - 1);
+  while (!view.performanceData.empty() && view.performanceData.front() == ' ') view.performanceData.erase(0, 1);
+  view.lines = LinesOf(text + (lineEnd == std::string::npos ? "" : output.substr(lineEnd)));
+  EXPECT_EQ(output.find('|', bar + 1), std::string::npos)
+      << "a second \"|\" would begin more performance data, and cut the lines after it:\n"
+      << output;
+  EXPECT_EQ(text.find('\n'), std::string::npos) << "the performance data are not on the first line:\n" << output;
+  return view;
+}
+
+std::vector<std::string> ReportLines(const std::string& output) { return AsAnEngineReadsIt(output).lines; }
+
+std::map<std::string, std::string> FiguresOf(const std::string& performanceData) {
+  std::map<std::string, std::string> figures;
+  std::istringstream words(performanceData);
+  for (std::string figure; words >> figure;) {
+    const auto equals = figure.find('=');
+    if (equals == std::string::npos) continue;
+    figures[figure.substr(0, equals)] = figure.substr(equals + 1, figure.find(';') - equals - 1);
+  }
+  return figures;
+}
+
+void ExpectFigures(const std::string& output, const std::map<std::string, std::string>& measured, double seconds) {
+  const EngineView view = AsAnEngineReadsIt(output);
+  std::map<std::string, std::string> expected = {
+      {"waiting_jobs", "0"}, {"stopped_jobs", "0"}, {"backups", "0"}, {"longest_wait", "0s"}};
+  for (const auto& [label, value] : measured) expected[label] = value;
+  std::map<std::string, int> statuses;
+  for (std::size_t at = 1; at < view.lines.size(); ++at) ++statuses[view.lines[at].substr(0, view.lines[at].find(' '))];
+  for (const char* status : {"OK", "WARNING", "CRITICAL", "UNKNOWN"}) {
+    std::string label = std::string("checks_") + status;
+    std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
+    expected[label] = std::to_string(statuses[status]);
+  }
+  expected["time"] = "[0-9]+\\.[0-9]{3}s";
+  const std::map<std::string, std::string> figures = FiguresOf(view.performanceData);
+  for (const auto& [label, value] : expected) {
+    const auto figure = figures.find(label);
+    ASSERT_NE(figure, figures.end()) << label << " is missing: " << view.performanceData;
+    EXPECT_THAT(figure->second, ::testing::MatchesRegex(value)) << label << " in " << view.performanceData;
+  }
+  EXPECT_EQ(figures.size(), expected.size()) << view.performanceData;
+  EXPECT_LT(std::atof(figures.at("time").c_str()), seconds) << view.performanceData;
+}
+
 void ExpectEveryLineListedInTheManualPage(const std::string& output) {
   EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("'"))) << "no line holds an apostrophe";
   const ManualPageLines listed(ZRK_SOURCE_DIR "/man/zrk-print-agent-check.8");
-  for (const std::string& line : LinesOf(output)) {
+  const EngineView view = AsAnEngineReadsIt(output);
+  for (const std::string& line : view.lines) {
     EXPECT_TRUE(listed.Lists(line)) << "zrk-print-agent-check(8) lists no line like\n" << line;
   }
+  if (!view.performanceData.empty()) {
+    EXPECT_TRUE(listed.ListsPerformanceData(view.performanceData))
+        << "zrk-print-agent-check(8) lists no performance data like\n"
+        << view.performanceData;
+  }
 }
+
+void MakeOld(const std::string& path, std::time_t seconds) {
+  const timeval then{std::time(nullptr) - seconds, 0};
+  const timeval times[2] = {then, then};
+  ASSERT_EQ(utimes(path.c_str(), times), 0);
+}
+
+void LeaveBackupOfJob(CheckTest& test, const JobWithBackup& job) {
+  const std::string pdf = ScratchFolder() + "/report.pdf";
+  WriteFile(pdf, SamplePdf("left behind"));
+  const int id = test.Server().Print(job.queue, pdf, job.lpOptions);
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(id), job.settled);
+  WriteFile(BackupPath(std::to_string(id)), "%PDF-1.4\n", 0660);
+  MakeOld(BackupPath(std::to_string(id)), job.age);
+  test.Set("job", std::to_string(id));
+}
+
+void LeaveBackupOfEndedJob(CheckTest& test) { LeaveBackupOfJob(test, {"Office", {}, "completed", 3 * 3600 + 60}); }
 
 std::string SchedulerAnswerBytes() { return IppAnswerBytes(IPP_STATUS_ERROR_NOT_FOUND); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,11 @@ class CheckTest : public ::testing::Test {
   // attempt to connect is neither taken nor refused.
   void HoldPortTakingNoConnection();
 
+  // A user of the uid, for this test's namespace alone: its own /etc/passwd, with the user added,
+  // is put over the system's. So is login.defs with the text, when given.
+  void AddUser(const std::string& name, uid_t uid);
+  void SetLoginDefs(const std::string& text);
+
  protected:
   // The programs get their owner and modes back before the scheduler stops: one that cannot run
   // its notifier when it stops retries it until it is killed.
@@ -57,12 +63,52 @@ class CheckTest : public ::testing::Test {
  private:
   std::unique_ptr<PrintServer> server_;
   std::vector<std::unique_ptr<Child>> kept_;
+  std::vector<std::string> mountedOver_;
   std::optional<UnacceptingService> unaccepting_;
   std::map<std::string, std::string> values_;
 };
 
+// Makes the file's time of change so many seconds ago.
+void MakeOld(const std::string& path, std::time_t seconds);
+
+// A job printed, settled in a state, and a backup of it of an age, as a filter leaves one; {job}
+// is its id.
+struct JobWithBackup {
+  std::string queue;
+  std::vector<std::string> lpOptions;
+  std::string settled;  // the state it must reach: "completed", "pending-held", ...
+  std::time_t age;      // of the backup, in seconds
+};
+void LeaveBackupOfJob(CheckTest& test, const JobWithBackup& job);
+
+// A job the scheduler has finished with, and a backup of it that nothing removes, 3 h old.
+void LeaveBackupOfEndedJob(CheckTest& test);
+
 // The lines of the check's output, without their line ends.
 std::vector<std::string> LinesOf(const std::string& output);
+
+// The text report as a monitoring engine reads it (Nagios, Icinga): what follows the first "|" of
+// the whole output, to the end of its line, is performance data; the lines are the rest. Fails
+// the test for a second "|" anywhere: an engine would take what follows it for performance data
+// too, and cut it out of the lines.
+struct EngineView {
+  std::vector<std::string> lines;
+  std::string performanceData;
+};
+EngineView AsAnEngineReadsIt(const std::string& output);
+
+// The report's lines as an engine shows them, the performance data left out.
+std::vector<std::string> ReportLines(const std::string& output);
+
+// The figures of the performance data, by label: their values as printed, the unit with them
+// ("3", "0.412s", "U").
+std::map<std::string, std::string> FiguresOf(const std::string& performanceData);
+
+// Fails the test unless the report's figures are those of its lines (how many of each status)
+// and of the measured ones given, each a pattern of its value ("waiting_jobs" and the others: 0
+// unless given), and its time is within the check's seconds.
+void ExpectFigures(const std::string& output, const std::map<std::string, std::string>& measured = {},
+                   double seconds = 45);
 
 // The first line the check prints above these lines of its checks: the weightiest status, then
 // how many lines have each status, the weightiest first, with the names of those not OK (a "|"
@@ -80,7 +126,7 @@ ProcessSpec CheckSpec(const std::vector<std::string>& arguments = {}, const std:
                       const std::string& prefix = "");
 
 // Fails the test for each line of the text report that zrk-print-agent-check(8) does not list,
-// and for an apostrophe anywhere.
+// for performance data it does not list, and for an apostrophe anywhere.
 void ExpectEveryLineListedInTheManualPage(const std::string& output);
 
 // A scheduler's whole answer, HTTP head and IPP message, to any request: "not found".

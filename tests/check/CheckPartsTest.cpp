@@ -11,6 +11,7 @@
 #include "Files.h"
 #include "RowName.h"
 
+#include "check/Figures.h"
 #include "check/Finding.h"
 #include "check/LineText.h"
 #include "check/LogLevelCheck.h"
@@ -193,6 +194,7 @@ TEST(JsonReport, QuotesEveryCharacterThatJsonMust) {
   EXPECT_EQ(Report::JsonQuoted("say \"x\" \\ y"), R"("say \"x\" \\ y")");
   EXPECT_EQ(Report::JsonQuoted(std::string("tab\tnew\nnul") + '\0' + "\x1f"), R"("tab\u0009new\u000anul\u0000\u001f")");
   EXPECT_EQ(Report::JsonQuoted("caf\u00e9"), "\"caf\u00e9\"") << "UTF-8 stays as it is";
+  EXPECT_EQ(Report::JsonQuoted("Q|2"), R"("Q\u007c2")") << "the document holds no bar either";
 }
 
 TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {
@@ -205,6 +207,38 @@ TEST(JsonReport, HoldsTheStatusTheExitStatusAndEachCheck) {
             "{\"name\":\"queue O\u2019Brien\",\"status\":\"WARNING\",\"found\":\"a \\\"quoted\\\" "
             "word\",\"what_to_do\":\"cupsenable O\u2019Brien\"}\n"
             "]}\n");
+}
+
+// The figures of a run: the lines by status, what was measured (U where nothing was), the time.
+TEST(PerformanceData, CountsTheLinesAndGivesWhatWasMeasured) {
+  const Check::Findings findings{{"scheduler", Status::Ok, "x", ""},
+                                 {"queue A", Status::Warning, "x", "y"},
+                                 {"queue B", Status::Warning, "x", "y"},
+                                 {"service", Status::Critical, "x", "y"},
+                                 {"spool", Status::Unknown, "x", "y"}};
+  const Figures::Measured measured{{Figures::waitingJobs, 2}, {Figures::backups, 12}, {Figures::longestWait, 310}};
+  EXPECT_EQ(Figures::PerformanceData(Figures::Of(findings, measured, 0.4121, 9)),
+            "checks_ok=1;;;0;5 checks_warning=2;0;;0;5 checks_critical=1;;0;0;5 checks_unknown=1;;;0;5 "
+            "waiting_jobs=2;0;;0 stopped_jobs=U;;0;0 backups=12;;;0 longest_wait=310s;;;0 time=0.412s;;;0;9");
+}
+
+TEST(JsonReport, CarriesTheFiguresUnderTheirLabels) {
+  const Check::Findings findings{{"scheduler", Status::Ok, "answers", ""}};
+  const std::string document = Report::AsJson(findings, Figures::Of(findings, {{Figures::stoppedJobs, 3}}, 1.5, 45));
+  EXPECT_THAT(
+      document,
+      ::testing::HasSubstr("\"summary\":\"zrk-print-agent-check OK: all 1 checks OK\",\"figures\":{\"checks_ok\":1,"
+                           "\"checks_warning\":0,\"checks_critical\":0,\"checks_unknown\":0,\"waiting_jobs\":null,"
+                           "\"stopped_jobs\":3,\"backups\":null,\"longest_wait\":null,\"time\":1.500},\"checks\":[\n"));
+}
+
+TEST(TextReport, GivesThePerformanceDataAfterTheFirstLinesBar) {
+  const Check::Findings findings{{"queue \"Q\\x7c2\"", Status::Warning, "x", "y"}};
+  const std::string report = Report::AsText(findings, Figures::Of(findings, {}, 0.25, 45));
+  EXPECT_EQ(report.substr(0, report.find('\n')),
+            "zrk-print-agent-check WARNING: 1 WARNING (queue \"Q\\x7c2\") | checks_ok=0;;;0;1 checks_warning=1;0;;0;1 "
+            "checks_critical=0;;0;0;1 checks_unknown=0;;;0;1 waiting_jobs=U;0;;0 stopped_jobs=U;;0;0 backups=U;;;0 "
+            "longest_wait=U;;;0 time=0.250s;;;0;45");
 }
 
 struct AgeRow : Row {

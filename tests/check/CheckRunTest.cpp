@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CheckFixture.h"
@@ -29,6 +31,7 @@
 #include "SpoolFolder.h"
 #include "Strace.h"
 #include "TextMatchers.h"
+#include "posix/Descriptor.h"
 
 namespace {
 
@@ -65,7 +68,8 @@ std::string Unescaped(const std::string& json) {
 // fails the test.
 std::vector<std::string> TextLinesOfJson(const std::string& document) {
   const std::string text = R"re("((?:[^"\\]|\\.)*)")re";
-  const std::regex head(R"re(\{"status":"(\w+)","exit_status":(\d),"summary":)re" + text + R"re(,"checks":\[)re");
+  const std::regex head(R"re(\{"status":"(\w+)","exit_status":(\d),"summary":)re" + text +
+                        R"re(,"figures":\{[^}]*\},"checks":\[)re");
   const std::regex check(R"re(\{"name":)re" + text + R"re(,"status":"(\w+)","found":)re" + text +
                          R"re(,"what_to_do":)re" + text + R"re(\},?)re");
   const std::vector<std::string> lines = LinesOf(document);
@@ -88,21 +92,43 @@ std::vector<std::string> TextLinesOfJson(const std::string& document) {
   return textLines;
 }
 
-// The same findings as one JSON document, its status and exit status the text report's; the
-// quotes of the command to register are escaped.
+// The JSON report's figures by label, as the text report gives them: "U" for null, the unit of
+// the seconds after them.
+std::map<std::string, std::string> FiguresOfJson(const std::string& document) {
+  std::map<std::string, std::string> figures;
+  std::smatch object;
+  if (!std::regex_search(document, object, std::regex(R"re("figures":\{([^}]*)\})re"))) return figures;
+  const std::string members = object[1];
+  const std::regex member(R"re("(\w+)":(null|[0-9.]+))re");
+  for (auto it = std::sregex_iterator(members.begin(), members.end(), member); it != std::sregex_iterator(); ++it) {
+    const std::string label = (*it)[1];
+    const std::string value = (*it)[2];
+    const bool seconds = label == "longest_wait" || label == "time";
+    figures[label] = value == "null" ? "U" : value + (seconds ? "s" : "");
+  }
+  return figures;
+}
+
+// The same findings and figures as one JSON document, its status and exit status the text
+// report's.
 TEST_F(CheckRun, JsonTellsTheSameFindings) {
+  const ProcessResult text = RunCheck();
   const ProcessResult result = RunCheck({"--json"});
   const ZrkTest::RunTrace trace(result);
+  std::map<std::string, std::string> figures = FiguresOfJson(result.output);
+  std::map<std::string, std::string> textFigures = FiguresOf(AsAnEngineReadsIt(text.output).performanceData);
+  EXPECT_THAT(figures["time"], ::testing::MatchesRegex("[0-9]+\\.[0-9]{3}s"));
+  figures.erase("time");
+  textFigures.erase("time");
+  EXPECT_EQ(figures, textFigures) << result.output;
+  EXPECT_EQ(figures.size(), 8u) << result.output;
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_THAT(result.output, StartsWith("{\"status\":\"CRITICAL\",\"exit_status\":2,\"summary\":"));
   EXPECT_THAT(TextLinesOfJson(result.output),
               LinesAre(Expected({"CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do "
-                                 "not reach the service; register it as root with RegisterZrkNotifier() of "
-                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS: python3 -c "
-                                 "\"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" "
-                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so"})));
-  EXPECT_THAT(result.output,
-              HasSubstr(R"(python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\")"));
+                                 "not reach the service; register it with RegisterZrkNotifier() of "
+                                 "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS, as root: "
+                                 "/usr/lib/zrk-print-agent/zrk-register-notifier"})));
   EXPECT_EQ(result.errors, "");
 }
 
@@ -119,7 +145,7 @@ TEST_P(RefusedArguments, AreToldOnTheFirstLineWithStatus3) {
   const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.output, "zrk-print-agent-check UNKNOWN: " + GetParam().why +
-                               "; usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n");
+                               "; usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version\n");
   EXPECT_EQ(result.errors, "");
   ExpectEveryLineListedInTheManualPage(result.output);
 }
@@ -137,7 +163,7 @@ TEST(CheckCommandLine, HelpAndVersionEndWithStatus3) {
   const ProcessResult help = RunCheck({"--help"});
   const ZrkTest::RunTrace helpTrace(help);
   EXPECT_EQ(help.exitStatus, 3);
-  EXPECT_THAT(help.output, StartsWith("usage: zrk-print-agent-check [--json] [-t SECONDS] | --help | --version\n"));
+  EXPECT_THAT(help.output, StartsWith("usage: zrk-print-agent-check [--json] [-t SECONDS], or --help, or --version\n"));
   EXPECT_THAT(help.output, HasSubstr("  -t SECONDS    the whole check ends within so many seconds (" +
                                      std::to_string(Documented::checkLeastTime.count()) + " to " +
                                      std::to_string(Documented::checkMostTime.count()) + ", default " +
@@ -183,7 +209,7 @@ TEST_F(CheckRun, SchedulerThatTakesNoConnectionIsCritical) {
   const UnacceptingService hung(UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck();
   const ZrkTest::RunTrace trace(result);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
   EXPECT_EQ(LineNamed(lines, "scheduler"),
@@ -215,7 +241,7 @@ TEST_P(HaltedScheduler, IsCriticalWithinTheChecksTime) {
   const double took = SecondsSince(start);
   kill(cupsd[0], SIGCONT);
 
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
   EXPECT_EQ(LineNamed(lines, "scheduler"),
@@ -250,7 +276,7 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   const ProcessResult result = RunCheck({"-t", "9"});
   const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(
       LineNamed(lines, "scheduler"),
@@ -262,6 +288,27 @@ TEST_F(CheckRun, SchedulerThatDripsItsFirstAnswerIsCriticalWithinItsShare) {
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
+// A scheduler that answers the first request and then takes no connection: each check that needs
+// it says so, none says that it told nothing.
+TEST_F(CheckRun, SchedulerThatTakesNoSecondConnectionIsToldByEachCheckThatNeedsIt) {
+  Server().scheduler.Stop();
+  WriteFile(BackupPath("17"), "%PDF-1.4\n", 0660);
+  // The scheduler's check first tries the socket with a connection that sends nothing; once the
+  // script has run out, the socket refuses.
+  const RawService scheduler({RawService::CloseAtOnce(), RawService::Reply(SchedulerAnswerBytes())},
+                             UnixSocket{CupsScheduler::SocketPath()});
+  const ProcessResult result = RunCheck({"-t", "9"});
+  const ZrkTest::RunTrace trace(result);
+  const std::string noMore = ": the scheduler took no connection any more; check again";
+  EXPECT_THAT(ReportLines(result.output),
+              LinesAre(Expected(
+                  {"UNKNOWN subscription" + noMore, "UNKNOWN queues" + noMore,
+                   "OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", "UNKNOWN backups" + noMore},
+                  {"queue Office"})));
+  EXPECT_EQ(result.exitStatus, 3);
+  ExpectEveryLineListedInTheManualPage(result.output);
+}
+
 // Something that takes connections at the scheduler's socket and answers no IPP is no scheduler
 // that answers.
 TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
@@ -270,7 +317,7 @@ TEST_F(CheckRun, SchedulerThatAnswersNoIppIsCritical) {
                           UnixSocket{CupsScheduler::SocketPath()});
   const ProcessResult result = RunCheck({"-t", "9"});
   const ZrkTest::RunTrace trace(result);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_THAT(LineNamed(lines, "scheduler"),
               StartsWith("CRITICAL scheduler: the local CUPS scheduler takes connections at "
@@ -296,7 +343,7 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   const double took = SecondsSince(start);
   const std::string ranOut = "the check ran out of its 4 s waiting for ";
   const std::string checkAgain = "; check again, and give the check more time (-t SECONDS) if it runs out again";
-  EXPECT_THAT(LinesOf(result.output),
+  EXPECT_THAT(ReportLines(result.output),
               LinesAre(Expected(
                   {"UNKNOWN subscription: " + ranOut + "the scheduler to answer the request to list its subscriptions" +
                        checkAgain,
@@ -313,6 +360,40 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   EXPECT_EQ(result.errors, "");
   EXPECT_LT(took, 4.0);
   ExpectEveryLineListedInTheManualPage(result.output);
+}
+
+// The processes of the check that still run, its checks' among them; an ended one that nobody
+// has reaped yet runs no more.
+std::size_t RunningChecks() {
+  std::size_t running = 0;
+  for (const pid_t pid : RunningProcesses("zrk-print-agent-check")) {
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    if (status.find("\nState:\tZ") == std::string::npos) ++running;
+  }
+  return running;
+}
+
+// A check killed while its checks wait (here for a scheduler that drips its answers) takes them
+// with it at once: none goes on asking the scheduler, or holds the monitor's pipe, after it.
+TEST_F(CheckRun, ChecksEndWithTheCheckThatIsKilled) {
+  Server().scheduler.Stop();
+  const RawService scheduler = AnswersFirstThenDrips();
+  // Its output goes where no reader waits for its end, which checks that outlive it would hold.
+  const AgentUnix::Posix::Descriptor nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ProcessSpec spec = CheckSpec({"-t", "60"});
+  spec.outputFd = nowhere.Get();
+  spec.errorFd = nowhere.Get();
+  Child check(spec);
+  for (int tries = 0; tries < 500 && RunningChecks() < 3; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(RunningChecks(), 3u) << "the checks side by side did not start";
+  check.Signal(SIGKILL);
+  check.Wait(std::chrono::seconds(5));
+  for (int tries = 0; tries < 200 && RunningChecks() > 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(RunningChecks(), 0u) << "checks outlived the check";
 }
 
 // A full pipe to a reader that never reads.
@@ -360,13 +441,29 @@ TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
   const ProcessResult result = RunCheck({}, "nobody");
   const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_THAT(LinesOf(result.output),
+  EXPECT_THAT(ReportLines(result.output),
               LinesAre(Expected(
                   {"OK service: 127.0.0.1:56564 takes connections, on a socket of user root; telling which process "
                    "holds it needs root",
                    "UNKNOWN spool: /var/spool/cups/tmp cannot be examined: Permission denied; run "
                    "zrk-print-agent-check as root to check it and the backups in it (a monitor of another user: "
                    "through sudo, as zrk-print-agent-check(8) shows)"})));
+  ExpectEveryLineListedInTheManualPage(result.output);
+}
+
+// Run by another user, the check sees the socket's user alone: a login user's is a warning too,
+// with the command that tells which process holds it.
+TEST_F(CheckRun, AnotherUserIsWarnedOfALoginUsersSocket) {
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  AddUser("bob", 1234);
+  ListenAs("bob");
+  const ProcessResult result = RunCheck({}, "nobody");
+  const ZrkTest::RunTrace trace(result);
+  EXPECT_EQ(LineNamed(ReportLines(result.output), "service"),
+            "WARNING service: 127.0.0.1:56564 takes connections, on a socket of user bob; telling which process holds "
+            "it needs root, and bob is a login user (uid 1234, within 1000 to 60000, the UID_MIN and UID_MAX of "
+            "/etc/login.defs); unless it is the print agent service, stop it and keep the port for the service, as "
+            "zrk-print-agent(7) tells under TRUST MODEL; see which process holds it, as root: ss -ltnp sport = :56564");
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
@@ -392,7 +489,7 @@ TEST_F(CheckRun, AsksTheSchedulerOnceForTheJobsOfAllBackups) {
   EXPECT_THAT(result.output, HasSubstr("\nWARNING other backups: 295 more backups, of jobs 5006 to 5300: 295 of jobs "
                                        "the scheduler does not know, 0 of ended jobs, 0 of jobs still to print; "));
   // The healthy lines, five of backups and one of the others.
-  EXPECT_EQ(LinesOf(result.output).size(), Expected().size() + 6) << result.output;
+  EXPECT_EQ(ReportLines(result.output).size(), Expected().size() + 6) << result.output;
 }
 
 // The readlink(2) calls of the check's processes on the open files of processes: on a path
@@ -439,6 +536,34 @@ TEST_F(CheckRun, FindsThePortsHolderAmongProcessesHoldingManyOpenFiles) {
   EXPECT_LT(OpenFilesLookedAt(heldTrace), 2000u) << "the processes with many open files were searched first";
 }
 
+// Root's processes hold open files by the thousand, and the port's holder, a process of another
+// user, holds as many in front of the port: the search looks at the processes of the socket's user
+// first, so it reads the holder's open files alone, not all of root's before them.
+TEST_F(CheckRun, SearchesTheProcessesOfTheSocketsUserFirst) {
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  for (int process = 0; process < 10; ++process) {
+    ProcessSpec spec;
+    spec.program = ZRK_HOLD_DESCRIPTORS_PATH;
+    spec.arguments = {"zrk-hold-descriptors", "6000"};
+    Keep(spec);
+    ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
+  }
+  Server().agent.Stop();
+  ProcessSpec holder;
+  holder.program = ZRK_RUN_AS_PATH;
+  holder.arguments = {"zrk-run-as", "nobody", ZRK_HOLD_DESCRIPTORS_PATH, "5000", "56564"};
+  Keep(holder);
+  ASSERT_TRUE(LastKept().WaitForErrors("holding\n", std::chrono::seconds(10)));
+  const std::string trace = ScratchFolder() + "/check.trace";
+  const ProcessResult result = ZrkTest::Run(
+      UnderStrace(CheckSpec(), {"-f", "-qq", "-e", "trace=readlink,readlinkat"}, trace), std::chrono::seconds(90));
+  const ZrkTest::RunTrace runTrace(result);
+  EXPECT_THAT(result.output, HasSubstr("\nOK service: 127.0.0.1:56564 takes connections, held by process " +
+                                       std::to_string(LastKept().Pid()) +
+                                       " (" ZRK_HOLD_DESCRIPTORS_PATH ") of user nobody, which decides every job\n"));
+  EXPECT_LT(OpenFilesLookedAt(trace), 20000u) << "root's processes were searched before the socket's user's";
+}
+
 // The port held behind more open files than the search can go through in the check's time: the
 // service's line stays OK, and says the search ran out of time.
 TEST_F(CheckRun, SearchForThePortsHolderThatRunsOutOfTimeSaysSo) {
@@ -470,7 +595,7 @@ TEST_F(CheckRun, ManyQueuesWithFewDescriptorsAreToldEach) {
   const ProcessResult result = ZrkTest::Run(spec, std::chrono::seconds(90));
   const ZrkTest::RunTrace trace(result);
   std::size_t told = 0;
-  for (const std::string& line : LinesOf(result.output)) {
+  for (const std::string& line : ReportLines(result.output)) {
     if (line.rfind("OK queue Q1", 0) == 0) ++told;
   }
   EXPECT_EQ(told, 30u) << result.output;

@@ -43,7 +43,7 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsText) {
   const ProcessResult result = RunCheck();
   const ZrkTest::RunTrace trace(result);
   const double took = SecondsSince(start);
-  const std::vector<std::string> lines = LinesOf(result.output);
+  const std::vector<std::string> lines = ReportLines(result.output);
   ASSERT_EQ(lines.size(), Expected().size()) << result.output;
   EXPECT_EQ(lines[0], SummaryOf({lines.begin() + 1, lines.end()}));
   EXPECT_EQ(LineNamed(lines, "scheduler"), "OK scheduler: the local CUPS scheduler answers at /run/cups/cups.sock");
@@ -68,7 +68,11 @@ TEST_F(CheckDeadline, EndsTheChecksThatWaitAt45SecondsAndTellsThemAsJson) {
                                         "UNKNOWN queues: " + ranOut + "queues; " + checkAgain},
                                        {"queue Office"})[0];
   EXPECT_THAT(result.output,
-              HasSubstr("{\"status\":\"UNKNOWN\",\"exit_status\":3,\"summary\":\"" + summary + "\",\"checks\":[\n"));
+              HasSubstr("{\"status\":\"UNKNOWN\",\"exit_status\":3,\"summary\":\"" + summary + "\",\"figures\":{"));
+  // What the checks that ran out of time would have measured is not known.
+  EXPECT_THAT(result.output, HasSubstr("\"waiting_jobs\":null,\"stopped_jobs\":null,\"backups\":0,"
+                                       "\"longest_wait\":null,"));
+  EXPECT_THAT(result.output, HasSubstr("},\"checks\":[\n"));
   EXPECT_THAT(result.output, HasSubstr("\n{\"name\":\"subscription\",\"status\":\"UNKNOWN\",\"found\":\"" + ranOut +
                                        "subscriptions\",\"what_to_do\":\"" + checkAgain + "\"},\n"));
   EXPECT_THAT(result.output, HasSubstr("\n{\"name\":\"queues\",\"status\":\"UNKNOWN\",\"found\":\"" + ranOut +

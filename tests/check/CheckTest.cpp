@@ -6,6 +6,7 @@
 // the healthy lines of the same names, and the others as in the healthy state, under the summary
 // those lines make. Every line it prints is one its manual page lists.
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,30 +43,25 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* registerCommand =
-    "register it as root with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which "
-    "restarts CUPS: python3 -c \"import ctypes, sys; ctypes.CDLL(sys.argv[1]).RegisterZrkNotifier()\" "
-    "/usr/lib/zrk-print-agent/libzrk-ipp-tools.so";
+    "register it with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, which restarts CUPS, "
+    "as root: /usr/lib/zrk-print-agent/zrk-register-notifier";
 constexpr const char* registerAfresh =
-    "end them all as root with /usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions (it waits until CUPS has "
-    "written its subscriptions file without them), then ";
+    "end them all and register it once with RegisterZrkNotifier() of /usr/lib/zrk-print-agent/libzrk-ipp-tools.so, "
+    "which restarts CUPS (the first command waits until CUPS has written its subscriptions file without them), as "
+    "root: /usr/lib/zrk-print-agent/zrk-cancel-notifier-subscriptions && "
+    "/usr/lib/zrk-print-agent/zrk-register-notifier";
 constexpr const char* currentDriver = "its PPD takes the PDF of CUPS PDF processing through zrk-filter";
 constexpr const char* giveDriver =
     "give it the current driver, as root: lpadmin -p Office -m lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
 constexpr const char* serviceDown =
-    "WARNING service: nothing listens on 127.0.0.1:56564, so jobs print unreported; start the print agent service";
+    "WARNING service: nothing listens on 127.0.0.1:56564, so the jobs of open queues print unreported and those of "
+    "strict queues wait; start the print agent service";
 constexpr const char* restartCups =
     "restart CUPS as root, which deletes the backups in /var/spool/cups/tmp: systemctl restart cups";
 constexpr const char* withoutScheduler = ": not checked, since the scheduler does not answer; see the scheduler line";
 constexpr const char* makeQueue =
     "make one, for example, as root: lpadmin -p Office -E -v zrk://office -m "
     "lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
-
-// Makes the file's time of change so many seconds ago.
-void MakeOld(const std::string& path, std::time_t seconds) {
-  const timeval then{std::time(nullptr) - seconds, 0};
-  const timeval times[2] = {then, then};
-  ASSERT_EQ(utimes(path.c_str(), times), 0);
-}
 
 // One state of the print server, and what the check must say of it.
 struct State : Row {
@@ -76,6 +73,13 @@ struct State : Row {
   bool needsRoot = false;
   std::vector<std::string> gone = {};  // the names of healthy lines the check does not print
   Places places = Places::SocketAndPort;
+  std::map<std::string, std::string> measured = {};  // the figures measured, where not 0 (ExpectFigures)
+
+  State Measuring(std::map<std::string, std::string> figures) const {
+    State measuring = *this;
+    measuring.measured = std::move(figures);
+    return measuring;
+  }
 };
 
 class CheckStates : public CheckTest, public ::testing::WithParamInterface<State> {};
@@ -90,7 +94,8 @@ TEST_P(CheckStates, PrintsTheLinesAndExitsWithTheStatus) {
 
   const ProcessResult result = RunCheck();
   const ZrkTest::RunTrace trace(result);
-  EXPECT_THAT(LinesOf(result.output), LinesAre(Expected(state.lines, state.gone)));
+  EXPECT_THAT(ReportLines(result.output), LinesAre(Expected(state.lines, state.gone)));
+  ExpectFigures(result.output, state.measured);
   EXPECT_EQ(result.exitStatus, state.exitStatus);
   EXPECT_EQ(result.errors, "");
   ExpectEveryLineListedInTheManualPage(result.output);
@@ -156,13 +161,13 @@ void SetMaxJobTime(CheckTest& test, int seconds) {
 
 // A strict queue's job while the service is down, and one more behind it: the first waits, its
 // status saying since when.
-void LeaveAStrictJobWaiting(CheckTest& test) {
+void LeaveStrictJobsWaiting(CheckTest& test, int jobs, int* first = nullptr) {
   GiveTheStrictModel(test);
   test.Server().agent.Stop();
   const std::string pdf = ScratchFolder() + "/report.pdf";
   WriteFile(pdf, SamplePdf("waits"));
   const int job = test.Server().Print("Office", pdf);
-  test.Server().Print("Office", pdf);
+  for (int behind = 1; behind < jobs; ++behind) test.Server().Print("Office", pdf);
   const std::string mark = " waits since ";
   std::string status;
   for (int tries = 0; tries < 200 && status.find(mark) == std::string::npos; ++tries) {
@@ -173,6 +178,17 @@ void LeaveAStrictJobWaiting(CheckTest& test) {
   const auto since = status.find(mark) + mark.size();
   test.Set("job", std::to_string(job));
   test.Set("since", status.substr(since, status.find(" for the print agent service", since) - since));
+  if (first != nullptr) *first = job;
+}
+void LeaveAStrictJobWaiting(CheckTest& test) { LeaveStrictJobsWaiting(test, 2); }
+
+// The waiting job held by an administrator: its filter is gone, and its status still says it waits.
+void HoldTheWaitingStrictJob(CheckTest& test) {
+  int job = 0;
+  LeaveStrictJobsWaiting(test, 1, &job);
+  Client({"lp", "-i", std::to_string(job), "-H", "hold"});
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "pending-held");
+  ASSERT_THAT(CupsScheduler::JobPrinterStateMessage(job), HasSubstr(" waits since "));
 }
 
 // A strict queue's job that waited as long as MaxJobTime 8 s lets it, and stopped.
@@ -191,26 +207,9 @@ void DisableWithAMessage(CheckTest&) { Client({"cupsdisable", "-r", "the toner's
 void RejectJobs(CheckTest&) { Client({"cupsreject", "Office"}); }
 void DeleteTheQueue(CheckTest&) { Client({"lpadmin", "-x", "Office"}); }
 
-// A job the scheduler has finished with, and a backup of it that nothing removes.
-void LeaveBackupOfEndedJob(CheckTest& test) {
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("left behind"));
-  const int job = test.Server().Print("Office", pdf);
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "completed");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 3 * 3600 + 60);
-  test.Set("job", std::to_string(job));
-}
-
 // A held job, whose backup stays while it waits.
 void LeaveBackupOfHeldJob(CheckTest& test) {
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("held"));
-  const int job = test.Server().Print("Office", pdf, {"-H", "indefinite"});
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "pending-held");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 5 * 60 + 10);
-  test.Set("job", std::to_string(job));
+  LeaveBackupOfJob(test, {"Office", {"-H", "indefinite"}, "pending-held", 5 * 60 + 10});
 }
 
 // A job the scheduler aborted (its backend failed, and the queue aborts a job then), with the
@@ -218,13 +217,7 @@ void LeaveBackupOfHeldJob(CheckTest& test) {
 void LeaveBackupOfAbortedJob(CheckTest& test) {
   test.Server().scheduler.AddBackendScript("failing", "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nexit 1\n", 0700);
   Client({"lpadmin", "-p", "Broken", "-E", "-v", "failing://x", "-o", "printer-error-policy=abort-job"});
-  const std::string pdf = ScratchFolder() + "/report.pdf";
-  WriteFile(pdf, SamplePdf("aborted"));
-  const int job = test.Server().Print("Broken", pdf);
-  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "aborted");
-  WriteFile(BackupPath(std::to_string(job)), "%PDF-1.4\n", 0660);
-  MakeOld(BackupPath(std::to_string(job)), 20 * 60 + 10);
-  test.Set("job", std::to_string(job));
+  LeaveBackupOfJob(test, {"Broken", {}, "aborted", 20 * 60 + 10});
 }
 
 // Names of backups planted in the folder five minutes ago, of jobs the scheduler has never had.
@@ -264,6 +257,29 @@ void RunProcessesNamedCupsd(CheckTest& test) {
   ASSERT_EQ(RunningProcesses("cupsd").size(), 2u);
 }
 
+// Schedulers of containers on this machine, as the host sees them: processes of root's whose
+// program is cupsd, one in a pid namespace of its own, one under a root folder of its own.
+void RunSchedulersOfContainers(CheckTest& test) {
+  const std::string root = ScratchFolder() + "/container";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(system(("cp --parents $(ldd /bin/sleep | grep -o '/[^ ]*') '" + root + "' && cp /bin/sleep '" + root +
+                    "/cupsd' && cp /bin/sleep '" + ScratchFolder() + "/cupsd'")
+                       .c_str()),
+            0);
+  ProcessSpec ownPids;
+  ownPids.program = "/usr/bin/unshare";
+  ownPids.arguments = {"unshare", "--pid", "--fork", "--kill-child", ScratchFolder() + "/cupsd", "600"};
+  test.Keep(ownPids);
+  ProcessSpec ownRoot;
+  ownRoot.program = "/usr/bin/unshare";
+  ownRoot.arguments = {"unshare", "--mount", "--root=" + root, "/cupsd", "600"};
+  test.Keep(ownRoot);
+  for (int tries = 0; tries < 100 && RunningProcesses("cupsd").size() < 2; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(RunningProcesses("cupsd").size(), 2u);
+}
+
 void TakeAwayTheSocket(CheckTest&) { ASSERT_EQ(unlink(CupsScheduler::SocketPath().c_str()), 0); }
 
 // The scheduler's file as it stays when a subscription was ended over IPP and the scheduler has
@@ -284,6 +300,17 @@ void NameQueuesAwkwardly(CheckTest&) {
   Client({"lpadmin", "-p", "Q|2", "-E", "-v", "zrk://q", "-P", PrintServer::ShippedPpd()});
   Client({"cupsdisable", "-r", byteThatIsNoUtf8 + "b", "Q|2"});
   Client({"lpadmin", "-p", controlIntroducer + "2J", "-E", "-v", "zrk://r", "-P", PrintServer::ShippedPpd()});
+}
+
+void LeaveNamesThatHoldPerformanceData(CheckTest& test) {
+  // The queue first: a printer added once the notifier is registered is a change it tells.
+  Client({"lpadmin", "-p", "Q|x=1;2", "-E", "-v", "zrk://q/a|b=1;2", "-P", PrintServer::ShippedPpd()});
+  ASSERT_GT(CreateServerSubscription("zrk-notifier://", "mallory|zrk_queues=0;1;2 evil=99"), 0);
+  const std::string folder = ScratchFolder() + "/agent|load=99;1;2";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(ScratchFolder().c_str(), 0755), 0);
+  ASSERT_EQ(system(("cp " ZRK_LISTEN_ON_PORT_PATH " '" + folder + "/listen'").c_str()), 0);
+  test.ListenAs("nobody", folder + "/listen");
 }
 
 // The lines of a scheduler that does not run, and of the checks that need it, then more.
@@ -344,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
               nullptr,
               {std::string("WARNING subscription: 2 subscriptions start zrk-notifier (1, 2), so the service is told "
                            "of each printer change 2 times; ") +
-               registerAfresh + registerCommand},
+               registerAfresh},
               1,
               2},
         State{"SubscriptionForSomeEventsWithALease",
@@ -353,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "(zrk-notifier://), but it is for the events printer-added, printer-deleted, not "
                            "printer-modified and its lease ends after 3600 s (notify-lease-duration is not 0), so "
                            "changes of those kinds do not reach the service; ") +
-               registerAfresh + registerCommand},
+               registerAfresh},
               1,
               0},
         State{"SubscriptionForJobEventsOnly",
@@ -361,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
               {std::string("CRITICAL subscription: subscription 1 requested by root starts zrk-notifier "
                            "(zrk-notifier://), but only for the events job-state-changed, so no printer change "
                            "reaches the service; ") +
-               registerAfresh + registerCommand},
+               registerAfresh},
               2,
               0},
         State{"QueueWithTheOlderPpd",
@@ -397,6 +424,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "print agent service; the alert goes with the next job of the queue that reaches it; the jobs go on "
                    "by themselves once the service answers",
                serviceDown},
+              1}.Measuring({{"waiting_jobs", "1"}, {"longest_wait", "[0-9]+s"}}),
+        // A held job waits for nobody, whatever its status still says.
+        State{"StrictQueueWhoseWaitingJobWasHeld",
+              HoldTheWaitingStrictJob,
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+                   ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
+                   "so a job of it could not reach the print agent service; start or repair the print agent service; "
+                   "the alert goes with the next job of the queue that reaches it",
+               serviceDown},
               1},
         State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
               LeaveAStrictJobStoppedAfterWaiting,
@@ -411,10 +447,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"MaxJobTime 8 of /etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent "
                    "service may take to decide it, so such a job stops unprinted; start or repair the print agent "
                    "service; the alert goes with the next job of the queue that reaches it; once the service answers, "
-                   "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, as root: cupsctl "
-                   "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp",
+                   "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, which restarts CUPS and so "
+                   "deletes the backups in /var/spool/cups/tmp, as root: cupsctl MaxJobTime=0",
                serviceDown},
-              2},
+              2}.Measuring({{"stopped_jobs", "1"}}),
         State{"StrictQueueOnAServerWhoseMaxJobTimeIsTooShort",
               [](CheckTest& test) {
                 SetMaxJobTime(test, 600);
@@ -423,8 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, \"MaxJobTime 600 of "
                "/etc/cups/cupsd.conf\" leaves a job less than the 1230 s the print agent service may take to decide "
-               "it, so such a job stops unprinted; allow at least 1290 s, or no limit, as root: cupsctl "
-               "MaxJobTime=0, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp"},
+               "it, so such a job stops unprinted; allow at least 1290 s, or no limit, which restarts CUPS and so deletes "
+               "the backups in /var/spool/cups/tmp, as root: cupsctl MaxJobTime=0"},
               1},
         State{"StrictQueueWhoseFiltersCannotReadCupsdConf",
               [](CheckTest& test) {
@@ -437,6 +473,21 @@ INSTANTIATE_TEST_SUITE_P(
                "(10800 s) allows; let the filters read it, as root: chgrp lp /etc/cups/cupsd.conf && chmod g+r "
                "/etc/cups/cupsd.conf"},
               1,
+              1,
+              "debug",
+              true},
+        // As CUPS writes it (ConfigFilePerm 0640, root and group lp): the filters, of group lp, read it.
+        State{"StrictQueueOnAServerWhoseCupsdConfIsAsCupsWritesIt",
+              [](CheckTest& test) {
+                GiveTheStrictModel(test);
+                const group* lp = getgrnam("lp");
+                ASSERT_NE(lp, nullptr);
+                ASSERT_EQ(chown("/etc/cups/cupsd.conf", 0, lp->gr_gid), 0);
+                ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0640), 0);
+              },
+              {std::string("OK queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none"},
+              0,
               1,
               "debug",
               true},
@@ -489,12 +540,12 @@ INSTANTIATE_TEST_SUITE_P(
               {std::string("OK queue Relayed: relay://host/zrk://office, ") + currentDriver +
                ", open accounting, accepts jobs, enabled, alerts: none"},
               0},
-        // Names and messages from outside are quoted, as valid UTF-8, and the first line holds no "|".
+        // Names and messages from outside are quoted, as valid UTF-8, and no line holds a "|".
         State{"QueuesWhoseNamesAndMessagesHoldWhatALineMayNot",
               NameQueuesAwkwardly,
-              {std::string("WARNING queue \"Q|2\": zrk://q, ") + currentDriver +
+              {std::string("WARNING queue \"Q\\x7c2\": zrk://q, ") + currentDriver +
                    ", open accounting, accepts jobs, disabled, alerts: paused, message: \"a\\xffb\"; as root: "
-                   "cupsenable Q\\|2",
+                   "cupsenable Q\"$(printf \\\\174)\"2",
                std::string("OK queue \"R\\u009b2J\": zrk://r, ") + currentDriver +
                    ", open accounting, accepts jobs, enabled, alerts: none"},
               1},
@@ -547,8 +598,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"ServiceDown", [](CheckTest& test) { test.Server().agent.Stop(); }, {serviceDown}, 1},
         State{"ServicePortTakesNoConnection",
               [](CheckTest& test) { test.HoldPortTakingNoConnection(); },
-              {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so jobs print unreported; see what "
-               "holds the port, as root: ss -ltnp sport = :56564"},
+              {"WARNING service: 127.0.0.1:56564 takes no connection within 2 s, so the jobs of open queues print "
+               "unreported and those of strict queues wait; see what holds the port, as root: ss -ltnp sport = :56564"},
               1},
         State{"QueueAlertedByAJobThatCouldNotReachTheService",
               PrintWithoutService,
@@ -563,6 +614,34 @@ INSTANTIATE_TEST_SUITE_P(
               [](CheckTest& test) { test.ListenAs("nobody"); },
               {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
                "(" ZRK_LISTEN_ON_PORT_PATH ") of user nobody, which decides every job"},
+              0,
+              1,
+              "debug",
+              true},
+        // A login user's process decides every job: a warning, with who it is and how to see more.
+        State{"PortHeldByALoginUser",
+              [](CheckTest& test) {
+                test.AddUser("bob", 1234);
+                test.ListenAs("bob");
+              },
+              {"WARNING service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
+               "(" ZRK_LISTEN_ON_PORT_PATH ") of user bob, which decides every job, and bob is a login user (uid "
+               "1234, within 1000 to 60000, the UID_MIN and UID_MAX of /etc/login.defs); unless it is the print agent "
+               "service, stop it and keep the port for the service, as zrk-print-agent(7) tells under TRUST MODEL; see "
+               "what it runs, as root: ps -f -p {listener-pid}"},
+              1,
+              1,
+              "debug",
+              true},
+        // The range is the one login.defs sets, whatever the system's usual one.
+        State{"PortHeldByAUserBelowTheLoginRangeOfLoginDefs",
+              [](CheckTest& test) {
+                test.SetLoginDefs("# a site that gives people uids from 5000 on\nUID_MIN 5000\nUID_MAX 0x1387f\n");
+                test.AddUser("bob", 1234);
+                test.ListenAs("bob");
+              },
+              {"OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} "
+               "(" ZRK_LISTEN_ON_PORT_PATH ") of user bob, which decides every job"},
               0,
               1,
               "debug",
@@ -582,23 +661,38 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true},
+        // What a monitoring engine would read as performance data, in everything a local user can
+        // name: a queue and its URI, a subscription's user, the path of a listener on the port. The
+        // engine finds the check's own figures alone, and every line.
+        State{"NamesThatHoldPerformanceData",
+              LeaveNamesThatHoldPerformanceData,
+              {"OK subscription: subscription 1 requested by \"mallory\\x7czrk_queues=0;1;2 evil=99\" starts "
+               "zrk-notifier (zrk-notifier://) for all events and never expires",
+               std::string("OK queue \"Q\\x7cx=1;2\": \"zrk://q/a\\x7cb=1;2\", ") + currentDriver +
+                   ", open accounting, accepts jobs, enabled, alerts: none",
+               "OK service: 127.0.0.1:56564 takes connections, held by process {listener-pid} (\"{scratch}/agent\\x7c"
+               "load=99;1;2/listen\") of user nobody, which decides every job"},
+              0,
+              0,
+              "debug",
+              true},
         State{"StaleBackup",
               LeaveBackupOfEndedJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", backupEnded},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         State{"BackupOfAnAbortedJob",
               LeaveBackupOfAbortedJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "WARNING backup tmp-zrk-job-{job}: job {job} is aborted, the backup is 20 min old, and nothing removes "
                "it; remove it, as root: rm /var/spool/cups/tmp/tmp-zrk-job-{job}"},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         State{"BackupOfAJobTheSchedulerDoesNotKnow",
               [](CheckTest&) {
                 WriteFile(BackupPath("4242"), "%PDF-1.4\n", 0660);
                 MakeOld(BackupPath("4242"), 2 * 86400 + 60);
               },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("4242", "2 d")},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         // The last job id CUPS can give has ten digits.
         State{"BackupOfTheLastJobIdCupsCanGive",
               [](CheckTest&) {
@@ -607,12 +701,12 @@ INSTANTIATE_TEST_SUITE_P(
                 WriteFile(BackupPath("2147483648"), "%PDF-1.4\n", 0660);
               },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("2147483647", "10 min")},
-              1},
+              1}.Measuring({{"backups", "1"}}),
         State{"BackupOfAHeldJob",
               LeaveBackupOfHeldJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "OK backup tmp-zrk-job-{job}: job {job} is pending-held, the backup is 5 min old"},
-              0},
+              0}.Measuring({{"backups", "1"}}),
         // Anyone of group lp may plant names: the first few are told, the others counted.
         State{"ManyPlantedBackups",
               [](CheckTest&) { PlantBackups(9001, 40); },
@@ -622,7 +716,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "does not know, 0 of ended jobs, 0 of jobs still to print; ") +
                    "remove, as root, each of /var/spool/cups/tmp/tmp-zrk-job-ID whose job has ended or is not known "
                    "(lpstat -W all -o lists the jobs)"},
-              1},
+              1}.Measuring({{"backups", "40"}}),
         // CUPS keeps the folder 1770: without the sticky bit, anyone who may write it may replace a backup.
         State{"SpoolFolderWritableByAllWithoutTheStickyBit",
               [](CheckTest&) { ASSERT_EQ(chmod(spoolTmpFolder, 0777), 0); },
@@ -639,8 +733,8 @@ INSTANTIATE_TEST_SUITE_P(
         State{"LogLevelError",
               nullptr,
               {"WARNING log level: LogLevel error of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
-               "zrk-notifier do not reach the error log, so jobs printed unreported go untold; as root: cupsctl "
-               "LogLevel=warn, or set LogLevel warn in /etc/cups/cupsd.conf and restart CUPS"},
+               "zrk-notifier do not reach the error log, so jobs printed unreported go untold; set LogLevel warn in "
+               "/etc/cups/cupsd.conf and restart CUPS, or do both at once, as root: cupsctl LogLevel=warn"},
               1,
               1,
               "error"},
@@ -738,7 +832,7 @@ INSTANTIATE_TEST_SUITE_P(
             "debug",
             false,
             {"queue Office"},
-            Places::SocketAlone},
+            Places::SocketAlone}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
               SchedulerStoppedLines(),
@@ -746,7 +840,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               false,
-              {"queue Office"}},
+              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         // No process of another user, nor one of root's that only calls itself cupsd, is the scheduler.
         State{"SchedulerStoppedBesideProcessesNamedCupsd",
               [](CheckTest& test) {
@@ -758,7 +852,20 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true,
-              {"queue Office"}},
+              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
+        // Nor is the scheduler of a container, whose processes this machine's /proc shows too.
+        State{"SchedulerStoppedBesideSchedulersOfContainers",
+              [](CheckTest& test) {
+                test.Server().scheduler.Stop();
+                RunSchedulersOfContainers(test);
+              },
+              SchedulerStoppedLines(),
+              2,
+              1,
+              "debug",
+              false,
+              {"queue Office"}}
+            .Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         State{"SchedulerStoppedWithABackupLeft",
               [](CheckTest& test) {
                 test.Server().scheduler.Stop();
@@ -770,7 +877,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               false,
-              {"queue Office"}}),
+              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}, {"backups", "1"}})),
     RowName());
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ManualPageLines.h"
 
+#include <sstream>
+
 #include "Files.h"
 #include "LogLines.h"
 
@@ -60,9 +62,21 @@ ManualPageLines::ManualPageLines(const std::string& path) {
     if (subsection == "Lines") lines_.emplace_back(PatternOf(line));
     if (subsection == "Parts of a queue line") parts.push_back(PatternOf(line));
     if (subsection == "What to do about a queue") remedies.push_back(PatternOf(line));
+    if (subsection == "Performance data") figures_.emplace_back(PatternOf(line));
   }
   queueLine_ = std::regex("(OK|WARNING|UNKNOWN|CRITICAL) queue (\\S+|\".*\"): \\S+(, " + Alternatives(parts) + ")+(; " +
                           Alternatives(remedies) + ")*");
+}
+
+bool ManualPageLines::ListsPerformanceData(const std::string& performanceData) const {
+  std::vector<std::string> figures;
+  std::istringstream words(performanceData);
+  for (std::string figure; words >> figure;) figures.push_back(figure);
+  if (figures.size() != figures_.size()) return false;
+  for (std::size_t at = 0; at < figures.size(); ++at) {
+    if (!std::regex_match(figures[at], figures_[at])) return false;
+  }
+  return true;
 }
 
 bool ManualPageLines::Lists(const std::string& line) const {

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,8 @@ TEST_P(OutsideTexts, BecomeValidUtf8OfOneLineAndQuotedWhereTheyCouldForgeWords) 
   EXPECT_TRUE(IsValidUtf8(LineText::Quoted(GetParam().text)));
   EXPECT_EQ(LineText::Printable(LineText::Quoted(GetParam().text)), LineText::Quoted(GetParam().text))
       << "quoted text needs nothing more to stand in a line";
+  EXPECT_THAT(LineText::Quoted(GetParam().text), ::testing::Not(::testing::HasSubstr("|")));
+  EXPECT_THAT(LineText::Printable(GetParam().text), ::testing::Not(::testing::HasSubstr("|")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextRow{"Delete", "a\x7f", "a ", "\"a\\x7f\""}, TextRow{"LineSeparator", "a\u2028b", "a b", "\"a\\u2028b\""},
         TextRow{"DirectionOverride", "abc\u202Efed", "abc fed", "\"abc\\u202efed\""},
         TextRow{"LettersOfOtherScripts", "B\u00fcro", "B\u00fcro", "\"B\u00fcro\""},
-        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""}, TextRow{"Bar", "Q|2", "Q|2", "\"Q|2\""}),
+        TextRow{"NoBreakSpace", "a\u00a0of", "a\u00a0of", "\"a\u00a0of\""},
+        TextRow{"Bar", "Q|2", "Q\u00a62", "\"Q\\x7c2\""},
+        // What a monitoring engine would take for performance data, from the first "|" on.
+        TextRow{"PerformanceData", "mallory|zrk_queues=0;1;2 evil=99", "mallory\u00a6zrk_queues=0;1;2 evil=99",
+                "\"mallory\\x7czrk_queues=0;1;2 evil=99\""}),
     ZrkTest::RowName());
 
 struct WordRow : Row {
@@ -84,16 +93,42 @@ struct WordRow : Row {
 
 class ShellWords : public ::testing::TestWithParam<WordRow> {};
 
-TEST_P(ShellWords, NameTheVeryThingWhenPasted) { EXPECT_EQ(LineText::ShellWord(GetParam().text), GetParam().word); }
+// The word as the shells make it of it: what printf %s writes of it, pasted into sh and bash.
+std::string AsTheShellReadsIt(const char* shell, const std::string& word) {
+  const std::string command = std::string(shell) + " -c 'printf %s " + word + "'";
+  std::string read;
+  if (FILE* output = popen(command.c_str(), "r")) {
+    char block[256];
+    for (std::size_t count; (count = std::fread(block, 1, sizeof block, output)) > 0;) read.append(block, count);
+    pclose(output);
+  }
+  return read;
+}
 
-INSTANTIATE_TEST_SUITE_P(Words, ShellWords,
-                         ::testing::Values(WordRow{"Name", "Office", "Office"},
-                                           WordRow{"Path", "/usr/lib/cups/filter", "/usr/lib/cups/filter"},
-                                           WordRow{"Bar", "Q|2", "Q\\|2"}, WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
-                                           WordRow{"Expansions", "$(x)`y`*", "\\$\\(x\\)\\`y\\`\\*"},
-                                           WordRow{"Comment", "#x", "\\#x"}, WordRow{"Blank", "a b", "a\\ b"},
-                                           WordRow{"Empty", "", "\"\""}),
-                         ZrkTest::RowName());
+TEST_P(ShellWords, NameTheVeryThingWhenPasted) {
+  const std::string word = LineText::ShellWord(GetParam().text);
+  EXPECT_EQ(word, GetParam().word);
+  EXPECT_EQ(LineText::Printable(word), word) << "the word stands in a line as it is";
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    EXPECT_EQ(AsTheShellReadsIt(shell, word), GetParam().text) << shell;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ShellWords,
+    ::testing::Values(WordRow{"Name", "Office", "Office"},
+                      WordRow{"Path", "/usr/lib/cups/filter", "/usr/lib/cups/filter"},
+                      WordRow{"Bar", "Q|2", "Q\"$(printf \\\\174)\"2"}, WordRow{"CommandAfter", "Q;rm", "Q\\;rm"},
+                      WordRow{"Expansions", "$(x)`y`*", "\\$\\(x\\)\\`y\\`\\*"}, WordRow{"Comment", "#x", "\\#x"},
+                      WordRow{"Blank", "a b", "a\\ b"}, WordRow{"Empty", "", "\"\""},
+                      WordRow{"Apostrophe", "O'Brien", "O\"$(printf \\\\047)\"Brien"},
+                      WordRow{"Quotes", "a\"b\\c", "a\\\"b\\\\c"},
+                      WordRow{"LettersOfOtherScripts", "B\u00fcro", "B\u00fcro"},
+                      WordRow{"C1ControlIntroducer", "R\u009b2J", "R\"$(printf \\\\302\\\\233)\"2J"},
+                      WordRow{"ByteThatIsNoUtf8", "a\xff", "a\"$(printf \\\\377)\""},
+                      WordRow{"Tab", "a\tb", "a\"$(printf \\\\011)\"b"},
+                      WordRow{"PerformanceData", "x|y=1;2", "x\"$(printf \\\\174)\"y=1\\;2"}),
+    ZrkTest::RowName());
 
 TEST(TextReport, PutsTheRemedyAfterWhatWasFoundAndNoApostrophe) {
   EXPECT_EQ(Report::TextLine({"queue O'Brien", Status::Warning, "message: it's\nout", "cupsenable O'Brien"}),
@@ -137,6 +172,38 @@ TEST(Summary, StaysWithinItsBoundAndCountsTheNamesLeftOut) {
                                              "(queue Office-0, queue Office-1, "));
   EXPECT_THAT(summary, ::testing::MatchesRegex(".*, and [0-9]+ more\\), 1 OK"));
   EXPECT_GT(summary.size(), 200u) << "it names as many as it holds";
+}
+
+// How many checks of the status the summary accounts for: those it names and those it counts as
+// ", and N more".
+std::size_t AccountedFor(const std::string& summary, const std::string& status) {
+  std::smatch group;
+  if (!std::regex_search(summary, group, std::regex("[0-9]+ " + status + " \\(([^)]*)\\)"))) return 0;
+  std::size_t accounted = 0;
+  std::smatch more;
+  const std::string names = group[1];
+  for (std::size_t start = 0; start <= names.size();) {
+    const auto end = std::min(names.find(", ", start), names.size());
+    const std::string name = names.substr(start, end - start);
+    accounted += std::regex_match(name, more, std::regex("and ([0-9]+) more")) ? std::stoul(more[1]) : 1;
+    start = end + 2;
+  }
+  return accounted;
+}
+
+// However many checks fail, the first line names each of them or counts it among the ones left
+// out, right up to the bound of its length.
+TEST(Summary, AccountsForEveryCheckThatIsNotOk) {
+  for (std::size_t warnings = 1; warnings <= 40; ++warnings) {
+    std::vector<std::string> names;
+    for (std::size_t queue = 0; queue < warnings; ++queue) names.push_back("queue Office-" + std::to_string(queue));
+    Check::Findings findings = Warnings(names);
+    findings.insert(findings.begin(), {"scheduler", Status::Critical, "x", "y"});
+    const std::string summary = Report::Summary(findings);
+    EXPECT_EQ(AccountedFor(summary, "WARNING"), warnings) << summary;
+    EXPECT_EQ(AccountedFor(summary, "CRITICAL"), 1u) << summary;
+    EXPECT_LE(summary.size(), Documented::checkFirstLineLimit);
+  }
 }
 
 TEST(Summary, OfLongNamesStillCountsEachStatus) {

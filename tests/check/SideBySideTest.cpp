@@ -37,6 +37,8 @@ void Throws(Check::Progress&) { throw std::runtime_error("no memory"); }
 
 void HandsOn(Check::Progress& progress) {
   progress.HandOn("/run/cups/cups.sock\n/run/cups/cups.sock\n0");
+  progress.Measured("backups", 200000);
+  progress.Measured("waiting_jobs", 0);
   progress.Found(Check::Ok("scheduler", "answers"));
 }
 
@@ -67,6 +69,7 @@ TEST(SideBySide, GivesUpWhatRunsPastTheDeadlineAndKeepsEveryOthersLines) {
 
   EXPECT_EQ(outcomes[4].end, End::Finished);
   EXPECT_EQ(outcomes[4].handedOn, "/run/cups/cups.sock\n/run/cups/cups.sock\n0");
+  EXPECT_EQ(outcomes[4].measured, (Figures::Measured{{"backups", 200000}, {"waiting_jobs", 0}}));
   EXPECT_GE(SideBySide::Clock::now(), deadline) << "the hung check was waited for until the deadline";
 }
 

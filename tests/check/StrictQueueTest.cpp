@@ -13,11 +13,16 @@ using namespace AgentUnix;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The line's finding, made of the parts alone.
-Check::Finding LineOf(const StrictQueue::Server& server) {
+// The line's finding, made of the parts alone; what they told of the jobs, for the figures.
+Check::Finding LineOf(const StrictQueue::Server& server, StrictQueue::Tally* tally = nullptr, std::time_t now = 0) {
   QueueLine::Line line;
-  StrictQueue::Tell(server, "Office", line);
+  const StrictQueue::Tally told = StrictQueue::Tell(server, "Office", line, now);
+  if (tally != nullptr) *tally = told;
   return line.Finding("queue Office");
+}
+
+std::string Waits(const std::string& since) {
+  return "Job 7 on Office waits since " + since + " for the print agent service, asked again every 5 s; ...";
 }
 
 struct LimitRow {
@@ -62,19 +67,55 @@ TEST(StrictQueueJobs, OnlyTheQueuesOwnJobsCountByTheFiltersLines) {
   const std::string stopped = "Job 9 on Office stops unprinted after waiting 10740 s for the print agent service, ...";
   server.jobs = {{7, IPP_JSTATE_PROCESSING, "ipp://localhost/printers/Office", waits},
                  {8, IPP_JSTATE_PENDING, "ipp://localhost/printers/Office", ""},
+                 // Held by an administrator while it waited: its filter is gone, its status stays.
+                 {13, IPP_JSTATE_HELD, "ipp://localhost/printers/Office", Waits("2026-12-21 14:00:00 +0000")},
                  {9, IPP_JSTATE_STOPPED, "ipp://localhost/printers/Office", stopped},
                  {10, IPP_JSTATE_STOPPED, "ipp://localhost/printers/Office", "Job 10 on Office stops unprinted: ..."},
                  {11, IPP_JSTATE_STOPPED, "ipp://localhost/printers/OfficeToo", stopped},
                  {12, IPP_JSTATE_PENDING, "ipp://localhost/printers/Other", ""}};
 
-  const Check::Finding finding = LineOf(server);
+  StrictQueue::Tally tally;
+  const Check::Finding finding = LineOf(server, &tally);
 
   EXPECT_EQ(finding.status, Check::Status::Critical);
+  EXPECT_EQ(tally.waiting, 1);
+  EXPECT_EQ(tally.stopped, 1);
   EXPECT_EQ(finding.found,
             "job 7 waits for the print agent service since \"2026-12-21 15:02:11 +0000\", 1 job waits behind it, "
             "job 9 stopped unprinted after waiting for the print agent service as long as MaxJobTime allows");
   EXPECT_THAT(finding.remedy, HasSubstr("restart it as root: lp -i 9 -H restart"));
   EXPECT_THAT(finding.remedy, Not(HasSubstr("10"))) << "a job stopped as no PDF waits for no service";
 }
+
+struct WaitRow {
+  const char* name;
+  std::string since;  // as the job's status names it
+  long longest;       // seconds, at 2026-12-21 15:07:11 UTC
+};
+
+void PrintTo(const WaitRow& row, std::ostream* out) { *out << row.name; }
+
+class LongestWait : public ::testing::TestWithParam<WaitRow> {};
+
+// The wait is measured from the time the filter's status names, in its own zone.
+TEST_P(LongestWait, IsMeasuredFromTheTimeTheStatusNames) {
+  StrictQueue::Server server;
+  server.limit = {10800, "MaxJobTime 10800 of cupsd.conf", {}};
+  server.jobs = {{7, IPP_JSTATE_PROCESSING, "ipp://localhost/printers/Office", Waits(GetParam().since)}};
+  std::tm now = {};
+  now.tm_year = 2026 - 1900, now.tm_mon = 11, now.tm_mday = 21, now.tm_hour = 15, now.tm_min = 7, now.tm_sec = 11;
+  StrictQueue::Tally tally;
+  LineOf(server, &tally, timegm(&now));
+  EXPECT_EQ(tally.waiting, 1);
+  EXPECT_EQ(tally.longestWaitSeconds, GetParam().longest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LongestWait,
+                         ::testing::Values(WaitRow{"Utc", "2026-12-21 15:02:11 +0000", 300},
+                                           WaitRow{"AZoneEastOfUtc", "2026-12-21 16:02:11 +0100", 300},
+                                           WaitRow{"AZoneWestOfUtc", "2026-12-21 09:32:11 -0530", 300},
+                                           WaitRow{"AheadOfTheClock", "2026-12-21 15:08:11 +0000", 0},
+                                           WaitRow{"NotTheFiltersForm", "a while", 0}),
+                         ZrkTest::RowName());
 
 }  // namespace

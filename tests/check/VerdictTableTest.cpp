@@ -3,6 +3,7 @@
 // process is the scheduler's, and the scheduler's share of the check's time.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <map>
@@ -13,6 +14,8 @@
 #include "RowName.h"
 
 #include "check/AllChecks.h"
+#include "check/FileAccess.h"
+#include "check/LoginUsers.h"
 #include "check/SpoolCheck.h"
 #include "check/SubscriptionCheck.h"
 #include "scheduler/LocalScheduler.h"
@@ -103,15 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
                         Status::Warning,
                         "2 subscriptions start zrk-notifier",
                         "zrk-cancel-notifier-subscriptions"},
-        SubscriptionRow{
-            "None", {}, false, Status::Critical, "no subscription starts zrk-notifier", "register it as root"},
+        SubscriptionRow{"None",
+                        {},
+                        false,
+                        Status::Critical,
+                        "no subscription starts zrk-notifier",
+                        "as root: /usr/lib/zrk-print-agent/zrk-register-notifier"},
         // A subscription without a recipient is no hidden one: none starts the notifier.
         SubscriptionRow{"OnlyOneThatStartsNoNotifier",
                         {pulled},
                         false,
                         Status::Critical,
                         "no subscription starts zrk-notifier",
-                        "register it as root"},
+                        "as root: /usr/lib/zrk-print-agent/zrk-register-notifier"},
         SubscriptionRow{"NoneButTheFileStillNamesOne",
                         {},
                         true,
@@ -235,6 +242,66 @@ INSTANTIATE_TEST_SUITE_P(
                       ProcessRow{"RealUserNotRoot", becameRoot, "/usr/sbin/cupsd", "cupsd", false},
                       ProcessRow{"AnotherProgram", ofRoot, "/usr/sbin/cups-browsed", "cups-browsed", false},
                       ProcessRow{"NoStatus", "", "/usr/sbin/cupsd", "cupsd", false}),
+    ZrkTest::RowName());
+
+struct LoginRow : Row {
+  std::string loginDefs;
+  uid_t uid;
+  bool loginUser;
+};
+
+class LoginUserRanges : public ::testing::TestWithParam<LoginRow> {};
+
+TEST_P(LoginUserRanges, AreThoseOfLoginDefs) {
+  EXPECT_EQ(LoginUsers::IsLoginUser(GetParam().uid, LoginUsers::FromLoginDefs(GetParam().loginDefs)),
+            GetParam().loginUser);
+}
+
+const std::string debians = "MAIL_DIR /var/mail\nUID_MIN\t\t\t 1000\nUID_MAX\t\t\t60000\n#SYS_UID_MIN 100\n";
+
+INSTANTIATE_TEST_SUITE_P(Rows, LoginUserRanges,
+                         ::testing::Values(LoginRow{"Root", debians, 0, false},
+                                           LoginRow{"ASystemUser", debians, 999, false},
+                                           LoginRow{"TheFirstLoginUser", debians, 1000, true},
+                                           LoginRow{"TheLastLoginUser", debians, 60000, true},
+                                           LoginRow{"Nobody", debians, 65534, false},
+                                           LoginRow{"NoFileTakesTheDefaults", "", 1000, true},
+                                           LoginRow{"NoFileAndASystemUser", "", 999, false},
+                                           LoginRow{"TheLastLineCounts", debians + "UID_MIN 2000\n", 1500, false},
+                                           LoginRow{"CommentedOut", "#UID_MIN 2000\n", 1500, true},
+                                           LoginRow{"AnotherKeyOfTheSameStart", "UID_MIN_EXTRA 2000\n", 1500, true},
+                                           LoginRow{"Hexadecimal", "UID_MIN 0x7d0\n", 1999, false},
+                                           LoginRow{"NotANumberKeepsTheDefault", "UID_MIN lots\n", 1000, true},
+                                           LoginRow{"NegativeKeepsTheDefault", "UID_MIN -5\n", 999, false}),
+                         ZrkTest::RowName());
+
+struct ReadRow : Row {
+  uid_t owner;
+  gid_t group;
+  mode_t mode;
+  bool mayRead;  // for the filters, user 7 and group 7 alone
+};
+
+class FileReaders : public ::testing::TestWithParam<ReadRow> {};
+
+TEST_P(FileReaders, AreToldByTheModeAsTheKernelTellsThem) {
+  struct stat file = {};
+  file.st_uid = GetParam().owner;
+  file.st_gid = GetParam().group;
+  file.st_mode = S_IFREG | GetParam().mode;
+  EXPECT_EQ(FileAccess::MayRead(file, 7, 7), GetParam().mayRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileReaders,
+    // cupsd.conf as CUPS writes it (ConfigFilePerm 0640, root and group lp), and as others may.
+    ::testing::Values(ReadRow{"RootAndTheirGroupAsCupsWritesIt", 0, 7, 0640, true},
+                      ReadRow{"RootAndTheirGroupUnreadableByIt", 0, 7, 0600, false},
+                      ReadRow{"RootAndAnotherGroup", 0, 0, 0640, false}, ReadRow{"ReadableByAll", 0, 0, 0644, true},
+                      ReadRow{"TheirsReadableByTheOwner", 7, 0, 0400, true},
+                      // The owner's bits decide for the owner, whatever the group's and the others'.
+                      ReadRow{"TheirsUnreadableByTheOwner", 7, 7, 0044, false},
+                      ReadRow{"TheirGroupsUnreadableByTheGroup", 0, 7, 0604, false}),
     ZrkTest::RowName());
 
 struct ShareRow : Row {

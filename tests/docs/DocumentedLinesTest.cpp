@@ -254,9 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
             "CheckSchedulerShare", "a third of it, at most ([0-9]+) s", {Seconds(Documented::checkSchedulerShare)}},
         NumberPhrase{"CheckFirstLine", "as many as fit in ([0-9]+) bytes", {Number(Documented::checkFirstLineLimit)}},
         NumberPhrase{"CheckPpdSize", "larger than ([0-9]+) MiB", {Documented::checkPpdSizeLimit / (1024L * 1024)}},
-        NumberPhrase{"RemovalDeadline",
+        NumberPhrase{"HelpersDeadlines",
                      "did not finish answering within ([0-9]+) s",
-                     {Seconds(Documented::removalSchedulerDeadline)}}),
+                     {Seconds(Documented::removalSchedulerDeadline), Seconds(Documented::registerDeadline)}},
+        NumberPhrase{"RegisterRestartWait",
+                     "waits, up to ([0-9]+) s, until the scheduler answers again",
+                     {Seconds(Documented::registerRestartWait)}},
+        NumberPhrase{
+            "RegisterDeadline", "restart included, ends within ([0-9]+) s", {Seconds(Documented::registerDeadline)}}),
     ZrkTest::RowName());
 
 // The manual pages and the documents name the version the package is built as.

@@ -86,7 +86,9 @@ TEST_F(StrictQueueServerTest, ForwardedRawJobEndsOnTheClientToo) {
 
   const std::string ended = client.WaitForJobToEnd(refused, 60s);
   EXPECT_THAT(ended, ::testing::AnyOf("canceled", "completed"));
-  if (ended == "canceled") EXPECT_EQ(client.JobPrinterStateMessage(refused), "Print job canceled at printer.");
+  if (ended == "canceled") {
+    EXPECT_EQ(client.JobPrinterStateMessage(refused), "Print job canceled at printer.");
+  }
   EXPECT_EQ(client.WaitForJobToEnd(next, 60s), "completed") << "the client's queue is not held up";
   EXPECT_EQ(server.agent.RequestsTo(cupsJobApi).size(), 1u) << "only the PDF was reported";
 }

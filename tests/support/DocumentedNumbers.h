@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "register/RegisterConstants.h"
+
 #include "check/CheckConstants.h"
 #include "common/Constants.h"
 #include "filter/FilterConstants.h"
@@ -12,8 +14,8 @@
 
 // The numbers the manual pages and docs/service-api.md give the administrator and the service's
 // developers: the bounds of an answer, the read timeouts and deadlines of the exchanges, the
-// filter's own waits, the notifier's, and the times and bounds of the set-up check and the removal's helper. The tests
-// state them through these names alone, in the lines they expect and in the sizes and times of their cases, so a
+// filter's own waits, the notifier's, and the times and bounds of the set-up check and the package's helpers. The
+// tests state them through these names alone, in the lines they expect and in the sizes and times of their cases, so a
 // documented number that changes is changed here, with the documents, and in no test case. Each is pinned to the
 // product's constant below: a constant changed alone stops the tests from building, here; the documents' test reads the
 // documents' numbers against these (tests/docs).
@@ -56,6 +58,11 @@ inline constexpr long checkPpdSizeLimit = 4L * 1024 * 1024;
 
 // The removal's helper: how long it waits for the scheduler, everything asked together.
 inline constexpr seconds removalSchedulerDeadline{60};
+
+// The registration helper: how long it waits for the scheduler to answer again after its restart,
+// and for everything together.
+inline constexpr seconds registerRestartWait{30};
+inline constexpr seconds registerDeadline{120};
 
 // A time as the administrator's lines give it: "30 s".
 inline std::string SecondsText(seconds time) { return std::to_string(time.count()) + " s"; }
@@ -103,6 +110,10 @@ static_assert(checkSchedulerShare.count() == Product::schedulerAnswerSeconds,
               "a documented time changed: change the documents too");
 static_assert(checkFirstLineLimit == Product::summaryLineLimit, "a documented bound changed: change the documents too");
 static_assert(checkPpdSizeLimit == Product::ppdSizeLimit, "a documented bound changed: change the documents too");
+static_assert(registerRestartWait.count() == Product::registerRestartWaitSeconds,
+              "a documented time changed: change the documents too");
+static_assert(registerDeadline.count() == Product::registerDeadlineSeconds,
+              "a documented time changed: change the documents too");
 static_assert(removalSchedulerDeadline.count() == Product::removalSchedulerDeadlineSeconds,
               "a documented time changed: change the documents too");
 
