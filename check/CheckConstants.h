@@ -54,6 +54,9 @@ inline const char* sentPdfType = "application/pdf";
 inline const char* shippedModel = "lsb/usr/zrk-print-agent/zrk-print-agent.ppd";
 // The strict accounting model, which a strict queue is given again when its PPD lost a line of it.
 inline const char* strictModel = "lsb/usr/zrk-print-agent/zrk-print-agent-strict.ppd";
+// How the driver's models' NickNames begin, which the scheduler tells as a queue's
+// printer-make-and-model.
+inline const char* driverNickName = "ZRK Print Agent Queue";
 // The most of a queue PPD the check reads: a PPD is some kilobytes, and a larger answer is
 // no PPD of a driver.
 inline constexpr long ppdSizeLimit = 4L * 1024 * 1024;

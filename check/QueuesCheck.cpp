@@ -158,7 +158,30 @@ Check::Finding OfQueue(http_t* connection, const Printer& printer, StrictServer&
   const bool isStrict = fetched.outcome == QueuePpd::Fetched::Outcome::Ppd && QueueAccounting::IsStrict(fetched.ppd);
   TellDriver(fetched, printer.name, line);
   TellState(printer, isStrict, line);
-  if (isStrict) AddTo(jobs, StrictQueue::Tell(strict.Get(progress, name), printer.name, line, std::time(nullptr)));
+  if (isStrict) {
+    AddTo(jobs,
+          StrictQueue::Tell(strict.Get(progress, name), printer.name, printer.opPolicy, line, std::time(nullptr)));
+  }
+  return line.Finding(name);
+}
+
+// A queue made from one of the driver's models whose device URI is no zrk:// one: harmless when it
+// is open, its jobs passing untouched, but a strict one's jobs never print. Its URI is not shown:
+// another backend's may hold a password.
+std::optional<Check::Finding> OfQueueElsewhere(http_t* connection, const Printer& printer, Check::Progress& progress) {
+  if (printer.makeAndModel.rfind(Constants::driverNickName, 0) != 0) return std::nullopt;
+  const std::string name = "queue " + Quoted(printer.name);
+  progress.Waiting(name, "the scheduler to send the PPD of " + Quoted(printer.name));
+  const QueuePpd::Fetched fetched = QueuePpd::Fetch(connection, printer.name);
+  if (fetched.outcome != QueuePpd::Fetched::Outcome::Ppd || !QueueAccounting::IsStrict(fetched.ppd))
+    return std::nullopt;
+  Line line;
+  line.AddFlaw(std::string("strict accounting, but its device URI holds no ") + Constants::zrkBackendUrl +
+                   ", so none of its jobs prints",
+               "make it send its jobs to the print agent, " +
+                   AsRoot("lpadmin -p " + ShellWord(printer.name) + " -v " +
+                          ShellWord(Constants::zrkBackendUrl + Text::LowerAscii(printer.name))),
+               Check::Status::Critical);
   return line.Finding(name);
 }
 
@@ -192,7 +215,12 @@ void Run(http_t* connection, Check::Progress& progress) {
   StrictServer strict(connection);
   StrictQueue::Tally jobs;  // of no strict queue: none waits, none stopped
   for (const Printer& printer : printers) {
-    if (!Text::Contains(printer.deviceUri, Constants::zrkBackendUrl)) continue;
+    if (!Text::Contains(printer.deviceUri, Constants::zrkBackendUrl)) {
+      if (const std::optional<Check::Finding> elsewhere = OfQueueElsewhere(connection, printer, progress)) {
+        progress.Found(*elsewhere);
+      }
+      continue;
+    }
     progress.Found(OfQueue(connection, printer, strict, progress, jobs));
     any = true;
   }

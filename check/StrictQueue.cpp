@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "posix/Join.h"
+#include "posix/ReadFile.h"
 
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
@@ -17,6 +18,7 @@
 #include "check/LineText.h"
 #include "common/Constants.h"
 #include "common/QueueAccounting.h"
+#include "scheduler/MovePolicy.h"
 #include "scheduler/SchedulerConstants.h"
 #include "scheduler/SchedulerRequests.h"
 
@@ -40,6 +42,9 @@ bool Waits(const Job& job) {
 }
 bool StoppedAfterWaiting(const Job& job) {
   return job.state == IPP_JSTATE_STOPPED && Has(job.stateMessage, Constants::stoppedAfterWaitingMark);
+}
+bool StoppedNeverToPrint(const Job& job) {
+  return job.state == IPP_JSTATE_STOPPED && Has(job.stateMessage, Constants::refusedMark);
 }
 
 // "2026-12-21 15:02:11 +0000", as the waiting job's status says it.
@@ -111,6 +116,36 @@ void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLi
                Check::Status::Critical);
 }
 
+// Where the scheduler did not let the filter cancel a job that will never print: the job stays
+// stopped, and a CUPS client that forwards its jobs to the queue waits behind it.
+void TellNeverToPrint(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
+  std::vector<int> stopped;
+  for (const Job& job : jobs) {
+    if (OfQueue(job, queue) && StoppedNeverToPrint(job)) stopped.push_back(job.id);
+  }
+  if (stopped.empty()) return;
+  line.AddFlaw(JobList(stopped) +
+                   " stopped unprinted, never to print, and hold up the CUPS clients that forward jobs to the queue",
+               "clear " + std::string(stopped.size() == 1 ? "it" : "them") + " as root: cancel " +
+                   Posix::Joined(Ids(stopped), " "));
+}
+
+// A job's owner who may move the job to another queue may have it print unaccounted there.
+void TellMovers(const Server& server, const std::string& policy, QueueLine::Line& line) {
+  if (!server.cupsdConfUnread.empty()) {
+    line.AddFlaw("whether owners may move its jobs to another queue is not known: " + server.cupsdConfUnread,
+                 "check again as root", Check::Status::Unknown);
+    return;
+  }
+  const MovePolicy::Verdict movers = MovePolicy::Of(server.cupsdConf, policy);
+  if (!movers.othersThanAdministrators) return;
+  line.AddFlaw("others than administrators may move its jobs to another queue, where they may print unaccounted: " +
+                   LineText::Quoted(movers.why),
+               std::string("let only administrators move jobs: a <Limit CUPS-Move-Job> with AuthType Default and "
+                           "Require user @SYSTEM, before any other Limit that names it, in that policy of ") +
+                   Constants::cupsdConfPath + " (man zrk-print-agent, MOVING JOBS OFF A STRICT QUEUE)");
+}
+
 // The longest a job may wait while the service decides it (the job report's deadline), and what
 // MaxJobTime must leave of itself for that once the job stops short of it.
 constexpr std::time_t neededSeconds = Constants::cupsJobDeadlineSeconds + Constants::jobTimeMarginSeconds;
@@ -158,10 +193,16 @@ Server Read(http_t* connection) {
   }
   server.limit = JobTimeLimit::Read();
   server.limitUnreadByFilters = UnreadByFilters(Constants::cupsdConfPath);
+  const Posix::FileText conf = Posix::ReadFile(Constants::cupsdConfPath);
+  server.cupsdConf = conf.text;
+  if (conf.failure != Posix::FileText::Failure::None) {
+    server.cupsdConfUnread = std::string(Constants::cupsdConfPath) + " cannot be read: " + std::strerror(conf.error);
+  }
   return server;
 }
 
-Tally Tell(const Server& server, const std::string& queue, QueueLine::Line& line, std::time_t now) {
+Tally Tell(const Server& server, const std::string& queue, const std::string& policy, QueueLine::Line& line,
+           std::time_t now) {
   Tally tally;
   if (!server.jobsUnlisted.empty()) {
     line.AddFlaw("its jobs cannot be listed: " + LineText::Quoted(server.jobsUnlisted), "check again",
@@ -170,7 +211,9 @@ Tally Tell(const Server& server, const std::string& queue, QueueLine::Line& line
   }
   TellWaiting(server.jobs, queue, line, now, tally);
   TellStopped(server.jobs, queue, line, tally);
+  TellNeverToPrint(server.jobs, queue, line);
   TellLimit(server, line);
+  TellMovers(server, policy, line);
   return tally;
 }
 

@@ -12,9 +12,12 @@
 
 // The parts of a strict queue's line (QueuesCheck.h): the job that waits for the print agent
 // service and since when, with the jobs behind it; the jobs that stopped unprinted after waiting
-// as long as the scheduler lets a job be processing, with the one command that restarts them; and
-// the server's set-up where it defeats the queue: a MaxJobTime too short for a job to wait while
-// the service decides, a cupsd.conf that the filter's user cannot read.
+// as long as the scheduler lets a job be processing, with the one command that restarts them; the
+// jobs that will never print and stayed stopped, holding up the clients that forward to the queue,
+// with the command that clears them; and the server's set-up where it defeats the queue: a
+// MaxJobTime too short for a job to wait while the service decides, a cupsd.conf that the filter's
+// user cannot read, a policy that lets a job's owner move it to a queue that may print it
+// unaccounted.
 namespace AgentUnix::StrictQueue {
 
 // What every strict queue's line needs of the server, read once for all of them.
@@ -24,6 +27,8 @@ struct Server {
   JobTimeLimit::Limit limit;
   // Why the user the scheduler runs filters as cannot read cupsd.conf; empty when it can.
   std::string limitUnreadByFilters;
+  std::string cupsdConf;        // its text, for the queues' policies
+  std::string cupsdConfUnread;  // why it could not be read; empty when it was
 };
 
 Server Read(http_t* connection);
@@ -36,7 +41,9 @@ struct Tally {
   long longestWaitSeconds = 0;
 };
 
-// The parts of the queue's line; now is the time the waits are measured against.
-Tally Tell(const Server& server, const std::string& queue, QueueLine::Line& line, std::time_t now);
+// The parts of the line of the queue, whose jobs are under the policy of that name (printer-op-policy);
+// now is the time the waits are measured against.
+Tally Tell(const Server& server, const std::string& queue, const std::string& policy, QueueLine::Line& line,
+           std::time_t now);
 
 }  // namespace AgentUnix::StrictQueue

@@ -50,5 +50,9 @@ namespace AgentUnix::Constants {
 inline const char* waitsSinceMark = " waits since ";
 inline const char* waitsForServiceMark = " for the print agent service, asked again every ";
 inline const char* stoppedAfterWaitingMark = " stops unprinted after waiting ";
+// The lines of a strict queue's job that will never print (its data is no PDF, its queue is not the
+// agent's, it cannot be reported): the job is cancelled, and stays stopped where the scheduler does
+// not let the filter cancel it.
+inline const char* refusedMark = " stops unprinted: its queue accounts strictly";
 
 }  // namespace AgentUnix::Constants

@@ -65,6 +65,8 @@ void ReadAttribute(ipp_attribute_t* attribute, const std::string& name, Printer&
   if (name == "printer-is-accepting-jobs") SetIfRead(BooleanOf(attribute), printer.acceptingJobs);
   if (name == "printer-state-message") SetIfRead(StringOf(attribute, IsText), printer.stateMessage);
   if (name == "printer-state-reasons") printer.stateReasons = StringsOf(attribute, IsKeyword);
+  if (name == "printer-make-and-model") SetIfRead(StringOf(attribute, IsText), printer.makeAndModel);
+  if (name == "printer-op-policy") SetIfRead(StringOf(attribute, IsName), printer.opPolicy);
 }
 
 // A job group as it is read, before it is known to have what every job has.

@@ -27,6 +27,8 @@ struct Printer {
   bool acceptingJobs = true;
   std::vector<std::string> stateReasons;  // "none" alone when it has none
   std::string stateMessage;
+  std::string makeAndModel;  // printer-make-and-model: its PPD's NickName
+  std::string opPolicy;      // printer-op-policy: the policy of cupsd.conf its jobs are under
 };
 
 // A job as the scheduler tells it.

@@ -103,9 +103,10 @@ void CancelJobForItsOwner(http_t* connection, int jobId, const std::string& owne
 std::vector<Printer> AllPrinters(http_t* connection) {
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  constexpr const char* wanted[] = {"printer-name",          "device-uri",
-                                    "printer-state",         "printer-is-accepting-jobs",
-                                    "printer-state-reasons", "printer-state-message"};
+  constexpr const char* wanted[] = {"printer-name",           "device-uri",
+                                    "printer-state",          "printer-is-accepting-jobs",
+                                    "printer-state-reasons",  "printer-state-message",
+                                    "printer-make-and-model", "printer-op-policy"};
   AskFor(request, wanted);
   const LibCups::Ipp response = Send(connection, request, "list its queues");
   return SchedulerAnswers::PrintersIn(response.get());

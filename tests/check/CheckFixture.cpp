@@ -147,8 +147,13 @@ void CheckTest::TearDown() {
   }
 }
 
+const char* const CheckTest::administratorsMoveJobs =
+    "  <Limit CUPS-Move-Job>\n    AuthType Default\n    Require user @SYSTEM\n    Order deny,allow\n  </Limit>\n";
+
 void CheckTest::MakeServer(const std::string& logLevel, int subscriptions, Places places) {
   CupsScheduler::Settings settings{logLevel, true, 0, {}};
+  // Only administrators may move jobs, as zrk-print-agent(7) has it for a server with strict queues.
+  settings.policyLimits = administratorsMoveJobs;
   settings.listensOnItsPort = places == Places::SocketAndPort;
   if (places == Places::SocketAndIpv6) settings.alsoListensAt = {"[::1]:631"};
   server_ = std::make_unique<PrintServer>(settings);

@@ -25,6 +25,8 @@ enum class Places { SocketAndPort, SocketAndIpv6, SocketAlone };
 class CheckTest : public ::testing::Test {
  public:
   PrintServer& Server() { return *server_; }
+  // The Limit of the server's policy that keeps job moves to administrators.
+  static const char* const administratorsMoveJobs;
   void Set(const std::string& name, const std::string& value) { values_[name] = value; }
   // A process for the test's whole run, ended with it.
   void Keep(const ProcessSpec& spec);

@@ -191,6 +191,42 @@ void HoldTheWaitingStrictJob(CheckTest& test) {
   ASSERT_THAT(CupsScheduler::JobPrinterStateMessage(job), HasSubstr(" waits since "));
 }
 
+// cupsd.conf without the Limit that keeps job moves to administrators: the policy's <Limit All>,
+// which requires no user, decides.
+void LetOwnersMoveJobs(CheckTest& test) {
+  GiveTheStrictModel(test);
+  std::string conf = ReadFile("/etc/cups/cupsd.conf");
+  const std::string limit = CheckTest::administratorsMoveJobs;
+  ASSERT_NE(conf.find(limit), std::string::npos);
+  conf.erase(conf.find(limit), limit.size());
+  WriteFile("/etc/cups/cupsd.conf", conf, 0644);
+}
+
+// A queue of the strict model made for a printer that is not the agent's.
+void MakeAStrictQueueElsewhere(CheckTest& test) {
+  test.Server().AddKeepingBackend("socket");
+  test.Server().AddQueue("StrictSocket", "socket://192.0.2.7:9100", PrintServer::StrictPpd());
+}
+
+// A raw job on the strict queue whose policy lets nobody cancel it: it stays stopped.
+void LeaveARefusedStrictJobStopped(CheckTest& test) {
+  GiveTheStrictModel(test);
+  std::string conf = ReadFile("/etc/cups/cupsd.conf");
+  conf.insert(conf.find("  <Limit All>"),
+              "  <Limit Cancel-Job>\n    AuthType Basic\n    Require user @SYSTEM\n    Order deny,allow\n  </Limit>\n");
+  WriteFile("/etc/cups/cupsd.conf", conf, 0644);
+  test.Server().scheduler.Restart();
+  const std::string pcl = ScratchFolder() + "/letter.pcl";
+  WriteFile(pcl, "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\r\n");
+  const int job = test.Server().Print("Office", pcl, {"-o", "raw"});
+  ASSERT_EQ(CupsScheduler::WaitForJobToSettle(job), "processing-stopped");
+  test.Set("job", std::to_string(job));
+  // The queue's message is the filter's last line: that it stays stopped, and why.
+  const std::string message = CupsScheduler::PrinterStateMessage("Office");
+  ASSERT_THAT(message, HasSubstr(" stays stopped, "));
+  test.Set("message", message);
+}
+
 // A strict queue's job that waited as long as MaxJobTime 8 s lets it, and stopped.
 void LeaveAStrictJobStoppedAfterWaiting(CheckTest& test) {
   SetMaxJobTime(test, 8);
@@ -476,6 +512,29 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true},
+        State{"StrictQueueWhoseOwnersMayMoveJobs",
+              LetOwnersMoveJobs,
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, others than administrators "
+               "may move its jobs to another queue, where they may print unaccounted: \"the policy default requires no "
+               "user for CUPS-Move-Job\"; let only administrators move jobs: a <Limit CUPS-Move-Job> with AuthType "
+               "Default and Require user @SYSTEM, before any other Limit that names it, in that policy of "
+               "/etc/cups/cupsd.conf (man zrk-print-agent, MOVING JOBS OFF A STRICT QUEUE)"},
+              1},
+        State{"StrictModelQueueWithoutTheAgentsUri",
+              MakeAStrictQueueElsewhere,
+              {"CRITICAL queue StrictSocket: strict accounting, but its device URI holds no zrk://, so none of its "
+               "jobs prints; make it send its jobs to the print agent, as root: lpadmin -p StrictSocket -v "
+               "zrk://strictsocket"},
+              2},
+        State{"StrictQueueWhoseRefusedJobStayedStopped",
+              LeaveARefusedStrictJobStopped,
+              {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
+               ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: none, message: \"{message}\", job {job} "
+               "stopped "
+               "unprinted, never to print, and hold up the CUPS clients that forward jobs to the queue; clear it as "
+               "root: cancel {job}"},
+              1},
         // As CUPS writes it (ConfigFilePerm 0640, root and group lp): the filters, of group lp, read it.
         State{"StrictQueueOnAServerWhoseCupsdConfIsAsCupsWritesIt",
               [](CheckTest& test) {

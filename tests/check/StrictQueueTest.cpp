@@ -13,10 +13,17 @@ using namespace AgentUnix;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// The line's finding, made of the parts alone; what they told of the jobs, for the figures.
-Check::Finding LineOf(const StrictQueue::Server& server, StrictQueue::Tally* tally = nullptr, std::time_t now = 0) {
+// A policy that lets only administrators move jobs.
+const std::string administratorsMove =
+    "<Policy default>\n  <Limit CUPS-Move-Job>\n    AuthType Default\n    Require user @SYSTEM\n  </Limit>\n"
+    "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+
+// The line's finding, made of the parts alone; what they told of the jobs, for the figures. A
+// server without a cupsd.conf of its own has one whose policy lets only administrators move jobs.
+Check::Finding LineOf(StrictQueue::Server server, StrictQueue::Tally* tally = nullptr, std::time_t now = 0) {
+  if (server.cupsdConf.empty()) server.cupsdConf = administratorsMove;
   QueueLine::Line line;
-  const StrictQueue::Tally told = StrictQueue::Tell(server, "Office", line, now);
+  const StrictQueue::Tally told = StrictQueue::Tell(server, "Office", "default", line, now);
   if (tally != nullptr) *tally = told;
   return line.Finding("queue Office");
 }
@@ -86,6 +93,64 @@ TEST(StrictQueueJobs, OnlyTheQueuesOwnJobsCountByTheFiltersLines) {
   EXPECT_THAT(finding.remedy, HasSubstr("restart it as root: lp -i 9 -H restart"));
   EXPECT_THAT(finding.remedy, Not(HasSubstr("10"))) << "a job stopped as no PDF waits for no service";
 }
+
+// A job that will never print and stayed stopped holds up the clients that forward to the queue:
+// the line names it with the command that clears it.
+TEST(StrictQueueJobs, ThoseThatWillNeverPrintAndStayedStoppedAreNamedWithTheCommandThatClearsThem) {
+  StrictQueue::Server server;
+  server.limit = {10800, "MaxJobTime 10800 of cupsd.conf", {}};
+  const std::string notPdf =
+      "Job 3 on Office stops unprinted: its queue accounts strictly and its data is not a PDF, which ...";
+  const std::string notTheAgents = "Job 4 on Office stops unprinted: its queue accounts strictly, but its device ...";
+  server.jobs = {{3, IPP_JSTATE_STOPPED, "ipp://localhost/printers/Office", notPdf},
+                 {4, IPP_JSTATE_STOPPED, "ipp://localhost/printers/Office", notTheAgents},
+                 {5, IPP_JSTATE_STOPPED, "ipp://localhost/printers/Other", notPdf},
+                 {6, IPP_JSTATE_PROCESSING, "ipp://localhost/printers/Office", notPdf}};
+
+  const Check::Finding finding = LineOf(server);
+
+  EXPECT_EQ(finding.status, Check::Status::Warning);
+  EXPECT_EQ(finding.found,
+            "jobs 3, 4 stopped unprinted, never to print, and hold up the CUPS clients that forward jobs to the queue");
+  EXPECT_EQ(finding.remedy, "clear them as root: cancel 3 4");
+}
+
+// Under a policy that lets a job's owner move it, a job that waits may be moved to a queue where it
+// prints unaccounted.
+struct MoversRow : ZrkTest::Row {
+  std::string cupsdConf;
+  std::string unread;
+  Check::Status status;
+  std::string found;
+};
+
+class MoversTest : public ::testing::TestWithParam<MoversRow> {};
+
+TEST_P(MoversTest, AreToldWhenOthersThanAdministratorsMayMoveJobs) {
+  StrictQueue::Server server;
+  server.limit = {0, "MaxJobTime 0 of cupsd.conf", {}};
+  server.cupsdConf = GetParam().cupsdConf;
+  server.cupsdConfUnread = GetParam().unread;
+
+  const Check::Finding finding = LineOf(server);
+
+  EXPECT_EQ(finding.status, GetParam().status);
+  EXPECT_EQ(finding.found, GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, MoversTest,
+    ::testing::Values(
+        MoversRow{"AdministratorsOnly", administratorsMove, "", Check::Status::Ok, ""},
+        MoversRow{"Owners",
+                  "<Policy default>\n  <Limit CUPS-Move-Job>\n    Require user @OWNER @SYSTEM\n  </Limit>\n</Policy>\n",
+                  "", Check::Status::Warning,
+                  "others than administrators may move its jobs to another queue, where they may print unaccounted: "
+                  "\"the policy default lets CUPS-Move-Job to Require user @OWNER @SYSTEM\""},
+        MoversRow{"Unreadable", "", "/etc/cups/cupsd.conf cannot be read: Permission denied", Check::Status::Unknown,
+                  "whether owners may move its jobs to another queue is not known: /etc/cups/cupsd.conf cannot be "
+                  "read: Permission denied"}),
+    ZrkTest::RowName());
 
 struct WaitRow {
   const char* name;
