@@ -48,6 +48,16 @@ std::string NameOf(const std::string& line) {
   return line.substr(start, line.find(": ", start) - start);
 }
 
+}  // namespace
+
+std::vector<std::string> HealthyLineNames() {
+  std::vector<std::string> names;
+  for (const std::string& line : healthyLines) names.push_back(NameOf(line));
+  return names;
+}
+
+namespace {
+
 std::string LinkTarget(const std::string& path) {
   char target[4096];
   const ssize_t length = readlink(path.c_str(), target, sizeof target);

@@ -20,6 +20,10 @@ namespace ZrkTest {
 // server is made (CUPS's clients and the tests' own requests reach it there).
 enum class Places { SocketAndPort, SocketAndIpv6, SocketAlone };
 
+// The names of the check's lines on a healthy server, in their order ("scheduler", "subscription",
+// ..., "queue Office", ...).
+std::vector<std::string> HealthyLineNames();
+
 // The check's tests on a private print server: the server in its healthy state, the check's
 // healthy lines, and what the rows arrange their states with.
 class CheckTest : public ::testing::Test {

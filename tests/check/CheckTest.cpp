@@ -17,6 +17,8 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +244,13 @@ void LeaveAStrictJobStoppedAfterWaiting(CheckTest& test) {
 void DisableWithAMessage(CheckTest&) { Client({"cupsdisable", "-r", "the toner's out", "Office"}); }
 void RejectJobs(CheckTest&) { Client({"cupsreject", "Office"}); }
 void DeleteTheQueue(CheckTest&) { Client({"lpadmin", "-x", "Office"}); }
+
+// As the package is just after it is installed: no zrk queue, no zrk backend, no service.
+void MakeItAFreshInstall(CheckTest& test) {
+  DeleteTheQueue(test);
+  unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
+  test.Server().agent.Stop();
+}
 
 // A held job, whose backup stays while it waits.
 void LeaveBackupOfHeldJob(CheckTest& test) {
@@ -634,11 +643,7 @@ INSTANTIATE_TEST_SUITE_P(
         // As a fresh install of the package is, before the print agent is installed and registered,
         // with Debian's log level: what the README tells.
         State{"FreshInstall",
-              [](CheckTest& test) {
-                DeleteTheQueue(test);
-                unlink((test.Server().scheduler.ServerBin() + "/backend/zrk").c_str());
-                test.Server().agent.Stop();
-              },
+              MakeItAFreshInstall,
               {std::string("CRITICAL subscription: no subscription starts zrk-notifier, so printer changes do not "
                            "reach the service; ") +
                    registerCommand,
@@ -938,5 +943,61 @@ INSTANTIATE_TEST_SUITE_P(
               false,
               {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}, {"backups", "1"}})),
     RowName());
+
+// The README shows what the check says on a fresh install: its first line, up to where it leaves
+// the figures out, and its exit status.
+TEST_F(CheckTest, ReadmeShowsWhatItSaysOnAFreshInstall) {
+  MakeServer("warn", 0);
+  MakeItAFreshInstall(*this);
+  const std::string readme = ReadFile(std::string(ZRK_SOURCE_DIR) + "/README.md");
+  std::smatch shown;
+  ASSERT_TRUE(std::regex_search(readme, shown, std::regex("\n(zrk-print-agent-check [A-Z]+: [^\n]*?) \\.\\.\\.\n")))
+      << "the README quotes the first line, its figures cut short by ...";
+  ASSERT_TRUE(std::regex_search(readme, std::regex("the check ends with exit status 2 ")));
+
+  const ProcessResult result = RunCheck();
+  const ZrkTest::RunTrace trace(result);
+
+  EXPECT_EQ(result.exitStatus, 2);
+  const std::string firstLine = result.output.substr(0, result.output.find('\n'));
+  EXPECT_EQ(firstLine.substr(0, shown[1].length()), shown[1].str());
+}
+
+// The manual page's CHECKS section names every check whose line a healthy server shows, in the
+// order of the lines: a check added to the table is added there too. A word in italics stands for
+// any text ("queue NAME").
+TEST(CheckManualPage, NamesEachCheckInTheOrderOfItsLine) {
+  const std::string page = ReadFile(std::string(ZRK_SOURCE_DIR) + "/man/zrk-print-agent-check.8");
+  const auto begin = page.find("\n.SH CHECKS\n");
+  const auto end = page.find("\n.SH ", begin + 1);
+  ASSERT_NE(begin, std::string::npos);
+  std::istringstream section(page.substr(begin, end - begin));
+  std::vector<std::string> named;
+  bool tag = false;
+  for (std::string line; std::getline(section, line);) {
+    if (tag) {
+      // .B word / .BR word ", " word / .BI word " ITALIC"
+      std::smatch words;
+      const std::string rest = line.substr(line.find(' ') + 1);
+      if (line.rfind(".BI ", 0) == 0 && std::regex_match(rest, words, std::regex(R"((\S+) " [A-Z]+")"))) {
+        named.push_back(words[1].str() + " .+");
+      } else if (line.rfind(".BR ", 0) == 0) {
+        static const std::regex word(R"((^|", " )([^" ]+))");
+        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), word); it != std::sregex_iterator(); ++it) {
+          named.push_back((*it)[2]);
+        }
+      } else {
+        named.push_back(rest);
+      }
+    }
+    tag = line == ".TP";
+  }
+  const std::vector<std::string> lines = HealthyLineNames();
+  ASSERT_EQ(named.size(), lines.size()) << ::testing::PrintToString(named) << " against "
+                                        << ::testing::PrintToString(lines);
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    EXPECT_TRUE(std::regex_match(lines[at], std::regex(named[at]))) << named[at] << " against " << lines[at];
+  }
+}
 
 }  // namespace
