@@ -49,17 +49,11 @@ void Subscription(Check::Progress& progress, const Context&, http_t* scheduler) 
   progress.Found(SubscriptionCheck::Examine(scheduler));
 }
 
-void Program(Check::Progress& progress, const char* name, const char* place) {
-  progress.Waiting(name, std::string(Constants::cupsFilesConfPath) + " to be read, and its ServerBin examined");
-  progress.Found(ProgramsCheck::Examine(ProgramsCheck::Find(), name, place));
-}
-
-void Filter(Check::Progress& progress, const Context&, http_t*) {
-  Program(progress, "zrk-filter", Constants::filterProgram);
-}
-
-void Notifier(Check::Progress& progress, const Context&, http_t*) {
-  Program(progress, "zrk-notifier", Constants::notifierProgram);
+// A program CUPS runs, as ProgramsCheck requires it: a row of the table below for each.
+template <const ProgramsCheck::Program& program>
+void Program(Check::Progress& progress, const Context&, http_t*) {
+  progress.Waiting(program.name, std::string(Constants::cupsFilesConfPath) + " to be read, and its ServerBin examined");
+  progress.Found(ProgramsCheck::Examine(ProgramsCheck::Find(), program));
 }
 
 void Queues(Check::Progress& progress, const Context&, http_t* scheduler) { QueuesCheck::Run(scheduler, progress); }
@@ -96,8 +90,8 @@ struct Row {
 };
 constexpr Row checks[] = {
     {SubscriptionCheck::name, Needs::Scheduler, Subscription},
-    {"zrk-filter", Needs::Nothing, Filter},
-    {"zrk-notifier", Needs::Nothing, Notifier},
+    {ProgramsCheck::filter.name, Needs::Nothing, Program<ProgramsCheck::filter>},
+    {ProgramsCheck::notifier.name, Needs::Nothing, Program<ProgramsCheck::notifier>},
     {QueuesCheck::noQueueName, Needs::Scheduler, Queues},
     {ServiceCheck::name, Needs::Nothing, Service},
     {SpoolCheck::folderName, Needs::Nothing, Spool},

@@ -39,9 +39,6 @@ inline const char* loginDefsPath = "/etc/login.defs";
 // The scheduler's level when cupsd.conf names none (CUPS's own default).
 inline const char* cupsDefaultLogLevel = "warn";
 
-// The two programs, as CUPS finds them in its ServerBin.
-inline const char* filterProgram = "filter/zrk-filter";
-inline const char* notifierProgram = "notifier/zrk-notifier";
 // The print agent's backend, which CUPS needs to take a zrk:// queue.
 inline const char* zrkBackendProgram = "backend/zrk";
 

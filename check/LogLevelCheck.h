@@ -4,7 +4,7 @@
 
 #include "check/Finding.h"
 
-// Check 7: the scheduler's LogLevel keeps the WARNING: lines of zrk-filter and zrk-notifier in
+// The scheduler's LogLevel keeps the WARNING: lines of zrk-filter and zrk-notifier in
 // its error log: they are how a job printed unreported, or a printer change not passed on, is told.
 namespace AgentUnix::LogLevelCheck {
 

@@ -32,6 +32,17 @@ std::string OwnerAndModeFlaw(const struct stat& status) {
   return "";
 }
 
+// What CUPS demands besides of a program it is to run as root: a mode that gives group and
+// others nothing; empty when it has it.
+std::string RootModeFlaw(const struct stat& status) {
+  if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) return "";
+  return "may be read or run by others (mode " + LineText::ModeText(status.st_mode) +
+         "), so CUPS runs it as the user of its filters, not as root";
+}
+
+// The mode a program of the kind is given back.
+const char* ModeFor(RunsAs runsAs) { return runsAs == RunsAs::Root ? "0700" : "0755"; }
+
 // The file as the scheduler runs it: through a link, the link's target.
 std::string Described(const std::string& path) {
   struct stat link = {};
@@ -41,11 +52,12 @@ std::string Described(const std::string& path) {
                                                    : Quoted(path) + " (a link)";
 }
 
-std::string OwnAndMode(const std::string& path) {
-  return "as root: chown root:root " + ShellWord(path) + " && chmod 0755 " + ShellWord(path);
+std::string OwnAndMode(const std::string& path, const char* mode = "0755") {
+  return "as root: chown root:root " + ShellWord(path) + " && chmod " + mode + " " + ShellWord(path);
 }
 
-Check::Finding OfProgram(const char* name, const std::string& path) {
+Check::Finding OfProgram(const Program& program, const std::string& path) {
+  const char* name = program.name;
   const std::string reinstall = "install the package again, as root: apt-get install --reinstall zrk-print-agent-cups";
   struct stat file = {};
   if (stat(path.c_str(), &file) != 0) {
@@ -57,14 +69,22 @@ Check::Finding OfProgram(const char* name, const std::string& path) {
   if (!S_ISREG(file.st_mode)) {
     return Check::Critical(name, described + " is not a file, so CUPS cannot run it", reinstall);
   }
+  const char* mode = ModeFor(program.runsAs);
   const std::string fileFlaw = OwnerAndModeFlaw(file);
   if (!fileFlaw.empty()) {
-    return Check::Critical(name, described + " " + fileFlaw + ", so CUPS refuses to run it", OwnAndMode(path));
+    return Check::Critical(name, described + " " + fileFlaw + ", so CUPS refuses to run it", OwnAndMode(path, mode));
   }
   if ((file.st_mode & S_IXUSR) == 0) {
     return Check::Critical(
         name, described + " is not executable (mode " + LineText::ModeText(file.st_mode) + "), so CUPS cannot run it",
-        "as root: chmod 0755 " + ShellWord(path));
+        std::string("as root: chmod ") + mode + " " + ShellWord(path));
+  }
+  if (program.runsAs == RunsAs::Root) {
+    const std::string rootFlaw = RootModeFlaw(file);
+    if (!rootFlaw.empty()) {
+      return Check::Critical(name, described + " " + rootFlaw,
+                             std::string("as root: chmod ") + mode + " " + ShellWord(path));
+    }
   }
   const std::string folder = Folder(path);
   struct stat holder = {};
@@ -92,8 +112,8 @@ ServerBin Find() {
   return {ZRK_CUPS_SERVERBIN_PATH, {}};
 }
 
-Check::Finding Examine(const ServerBin& serverBin, const char* name, const char* place) {
-  Check::Finding finding = OfProgram(name, serverBin.path + "/" + place);
+Check::Finding Examine(const ServerBin& serverBin, const Program& program) {
+  Check::Finding finding = OfProgram(program, serverBin.path + "/" + program.place);
   if (!serverBin.fallbackReason.empty())
     finding.found += " (the ServerBin of this build, since " + serverBin.fallbackReason + ")";
   return finding;

@@ -7,7 +7,7 @@
 #include "check/Finding.h"
 #include "check/Progress.h"
 
-// Check 4: every queue whose device URI holds zrk:// sends its PDF through zrk-filter the
+// Every queue whose device URI holds zrk:// sends its PDF through zrk-filter the
 // current driver's way, accepts jobs, is enabled and carries no alert of jobs that could not
 // reach the service; one line per queue, and a warning when there is none. A queue's line is made
 // of parts, each seen or a flaw with what to do about it (QueueLine.h); a new part is one more call

@@ -8,7 +8,7 @@
 #include "scheduler/LocalScheduler.h"
 #include "scheduler/SchedulerRequests.h"
 
-// Check 1: the local scheduler answers, through its own socket or its port on this machine,
+// The local scheduler answers, through its own socket or its port on this machine,
 // never the server of the client configuration. A scheduler answers when it answers a request,
 // not when its socket takes a connection: one stopped by SIGSTOP still takes them.
 namespace AgentUnix::SchedulerCheck {

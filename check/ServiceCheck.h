@@ -5,7 +5,7 @@
 #include "check/Finding.h"
 #include "check/Progress.h"
 
-// Check 5: something listens where the filter and the notifier reach the print agent service
+// Something listens where the filter and the notifier reach the print agent service
 // (127.0.0.1:56564). Only a TCP connection is made: any request would be a job or an event to
 // the service. The check also tells the socket's user, and run as root which process holds the
 // port, searched until the deadline: whatever holds it decides every job, so one of a login user

@@ -13,7 +13,7 @@
 #include "check/Progress.h"
 #include "scheduler/LibCups.h"
 
-// Check 6: the scheduler's spool folder for temporary files, where the filter keeps each
+// The scheduler's spool folder for temporary files, where the filter keeps each
 // reported job's backup: its owner and mode, and the backups in it with their age and their
 // job's state. A backup outlives its job only when something went wrong (a held job whose filter
 // was killed, a scheduler stopped hard), and then stays until someone removes it. Anyone of group

@@ -7,7 +7,7 @@
 #include "check/Finding.h"
 #include "scheduler/SchedulerAnswers.h"
 
-// Check 2: the scheduler holds exactly one subscription that starts zrk-notifier, for the printer
+// The scheduler holds exactly one subscription that starts zrk-notifier, for the printer
 // events the notifier tells the service of (printer-added, printer-deleted, printer-modified),
 // with a lease that never ends; it is what brings printer changes to the service. Its owner is
 // whom the request that made it claimed to be: under CUPS's default policy anyone may claim any

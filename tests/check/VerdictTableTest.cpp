@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +19,7 @@
 #include "check/AllChecks.h"
 #include "check/FileAccess.h"
 #include "check/LoginUsers.h"
+#include "check/ProgramsCheck.h"
 #include "check/SpoolCheck.h"
 #include "check/SubscriptionCheck.h"
 #include "scheduler/LocalScheduler.h"
@@ -320,5 +324,53 @@ INSTANTIATE_TEST_SUITE_P(Rows, SchedulerShares,
                                            ShareRow{"Fifteen", 15, 5}, ShareRow{"Default", 45, 5},
                                            ShareRow{"Most", 3600, 5}),
                          ZrkTest::RowName());
+
+// What CUPS requires of a file it runs, by how it runs it: a program of root's that nobody else may
+// write and its owner may run; to run it as root, one that gives group and others nothing.
+struct ModeRow : Row {
+  ProgramsCheck::RunsAs runsAs;
+  mode_t mode;
+  Status status;
+  std::string found;  // what the line says of the file, after its path
+};
+
+class ProgramModes : public ::testing::TestWithParam<ModeRow> {};
+
+TEST_P(ProgramModes, AreThoseCupsRunsTheProgramWith) {
+  if (geteuid() != 0) GTEST_SKIP() << "the program must be root's: run as root";
+  char folder[] = "/tmp/zrk-programs-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ASSERT_EQ(chmod(folder, 0755), 0);
+  const std::string path = std::string(folder) + "/program";
+  std::ofstream(path) << "#!/bin/sh\n";
+  ASSERT_EQ(chmod(path.c_str(), GetParam().mode), 0);
+  const ProgramsCheck::Program program{"zrk backend", "program", GetParam().runsAs};
+
+  const Check::Finding finding = ProgramsCheck::Examine({folder, {}}, program);
+
+  std::remove(path.c_str());
+  rmdir(folder);
+  EXPECT_EQ(finding.status, GetParam().status) << finding.found;
+  EXPECT_EQ(finding.found, path + " " + GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProgramModes,
+    ::testing::Values(
+        ModeRow{"FiltersUsersProgram", ProgramsCheck::RunsAs::FiltersUser, 0755, Status::Ok,
+                "belongs to root, mode 0755, in a folder of root, mode 0755"},
+        ModeRow{"FiltersUsersProgramOthersMayWrite", ProgramsCheck::RunsAs::FiltersUser, 0775, Status::Critical,
+                "may be written by others (mode 0775), so CUPS refuses to run it"},
+        ModeRow{"FiltersUsersProgramNotExecutable", ProgramsCheck::RunsAs::FiltersUser, 0644, Status::Critical,
+                "is not executable (mode 0644), so CUPS cannot run it"},
+        ModeRow{"RootsProgram", ProgramsCheck::RunsAs::Root, 0700, Status::Ok,
+                "belongs to root, mode 0700, in a folder of root, mode 0755"},
+        ModeRow{"RootsProgramReadOnly", ProgramsCheck::RunsAs::Root, 0500, Status::Ok,
+                "belongs to root, mode 0500, in a folder of root, mode 0755"},
+        ModeRow{"RootsProgramOthersMayRun", ProgramsCheck::RunsAs::Root, 0755, Status::Critical,
+                "may be read or run by others (mode 0755), so CUPS runs it as the user of its filters, not as root"},
+        ModeRow{"RootsProgramItsGroupMayRun", ProgramsCheck::RunsAs::Root, 0710, Status::Critical,
+                "may be read or run by others (mode 0710), so CUPS runs it as the user of its filters, not as root"}),
+    ZrkTest::RowName());
 
 }  // namespace
