@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -363,12 +365,13 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
 }
 
 // The processes of the check that still run, its checks' among them; an ended one that nobody
-// has reaped yet runs no more.
+// has reaped yet runs no more, and neither does one that is gone by the time its status is read.
 std::size_t RunningChecks() {
   std::size_t running = 0;
   for (const pid_t pid : RunningProcesses("zrk-print-agent-check")) {
-    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-    if (status.find("\nState:\tZ") == std::string::npos) ++running;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    const std::string status((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!status.empty() && status.find("\nState:\tZ") == std::string::npos) ++running;
   }
   return running;
 }
