@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "scheduler-client/SchedulerConstants.h"
+
 #include "check/CheckConstants.h"
 #include "check/LogLevelCheck.h"
 #include "check/ProgramsCheck.h"
@@ -14,7 +16,6 @@
 #include "check/SideBySide.h"
 #include "check/SpoolCheck.h"
 #include "check/SubscriptionCheck.h"
-#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::AllChecks {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // The check's own fixed names, places and bounds; common/Constants.h and
-// scheduler/SchedulerConstants.h hold what it shares with the other programs.
+// scheduler-client/SchedulerConstants.h hold what it shares with the other programs.
 namespace AgentUnix::Constants {
 
 inline const char* checkProgramName = "zrk-print-agent-check";

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "scheduler/Directives.h"
+#include "scheduler-client/Directives.h"
 
 namespace AgentUnix::CupsConfig {
 

@@ -1,11 +1,12 @@
 #include "check/LogLevelCheck.h"
 
+#include "scheduler-client/Directives.h"
+#include "scheduler-client/SchedulerConstants.h"
+
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
 #include "check/LineText.h"
 #include "check/Remedies.h"
-#include "scheduler/Directives.h"
-#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::LogLevelCheck {
 namespace {

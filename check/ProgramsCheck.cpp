@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "scheduler-client/SchedulerConstants.h"
+
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
 #include "check/LineText.h"
-#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix::ProgramsCheck {
 namespace {

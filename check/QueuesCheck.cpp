@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "posix/Join.h"
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/SchedulerRequests.h"
 
 #include "check/CheckConstants.h"
 #include "check/Figures.h"
@@ -23,8 +25,6 @@
 #include "common/Constants.h"
 #include "common/QueueAccounting.h"
 #include "common/Text.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/SchedulerRequests.h"
 
 namespace AgentUnix::QueuesCheck {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/SchedulerRequests.h"
+
 #include "check/LineText.h"
 #include "check/Remedies.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/SchedulerRequests.h"
 
 namespace AgentUnix::SchedulerCheck {
 namespace {

@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "scheduler-client/LocalScheduler.h"
+#include "scheduler-client/SchedulerRequests.h"
+
 #include "check/Finding.h"
 #include "check/Progress.h"
-#include "scheduler/LocalScheduler.h"
-#include "scheduler/SchedulerRequests.h"
 
 // The local scheduler answers, through its own socket or its port on this machine,
 // never the server of the client configuration. A scheduler answers when it answers a request,

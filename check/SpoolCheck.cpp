@@ -8,13 +8,14 @@
 #include <climits>
 #include <cstring>
 
+#include "scheduler-client/SchedulerRequests.h"
+
 #include "check/CheckConstants.h"
 #include "check/Figures.h"
 #include "check/LineText.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
 #include "common/Constants.h"
-#include "scheduler/SchedulerRequests.h"
 
 namespace AgentUnix::SpoolCheck {
 namespace {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "scheduler-client/LibCups.h"
+
 #include "check/Finding.h"
 #include "check/Progress.h"
-#include "scheduler/LibCups.h"
 
 // The scheduler's spool folder for temporary files, where the filter keeps each
 // reported job's backup: its owner and mode, and the backups in it with their age and their

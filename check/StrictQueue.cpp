@@ -11,6 +11,9 @@
 
 #include "posix/Join.h"
 #include "posix/ReadFile.h"
+#include "scheduler-client/MovePolicy.h"
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/SchedulerRequests.h"
 
 #include "check/CheckConstants.h"
 #include "check/CupsConfig.h"
@@ -18,9 +21,6 @@
 #include "check/LineText.h"
 #include "common/Constants.h"
 #include "common/QueueAccounting.h"
-#include "scheduler/MovePolicy.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/SchedulerRequests.h"
 
 namespace AgentUnix::StrictQueue {
 namespace {

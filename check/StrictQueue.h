@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "scheduler-client/JobTimeLimit.h"
+#include "scheduler-client/SchedulerAnswers.h"
+
 #include "check/QueueLine.h"
-#include "scheduler/JobTimeLimit.h"
-#include "scheduler/SchedulerAnswers.h"
 
 // The parts of a strict queue's line (QueuesCheck.h): the job that waits for the print agent
 // service and since when, with the jobs behind it; the jobs that stopped unprinted after waiting

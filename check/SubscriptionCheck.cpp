@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "posix/Join.h"
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/SchedulerRequests.h"
+#include "scheduler-client/SubscriptionsFile.h"
 
 #include "check/LineText.h"
 #include "check/Remedies.h"
 #include "check/SchedulerCheck.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/SchedulerRequests.h"
-#include "scheduler/SubscriptionsFile.h"
 
 namespace AgentUnix::SubscriptionCheck {
 namespace {

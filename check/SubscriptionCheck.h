@@ -4,8 +4,9 @@
 
 #include <vector>
 
+#include "scheduler-client/SchedulerAnswers.h"
+
 #include "check/Finding.h"
-#include "scheduler/SchedulerAnswers.h"
 
 // The scheduler holds exactly one subscription that starts zrk-notifier, for the printer
 // events the notifier tells the service of (printer-added, printer-deleted, printer-modified),

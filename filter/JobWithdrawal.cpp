@@ -7,10 +7,11 @@
 #include <string>
 #include <thread>
 
+#include "scheduler-client/LocalScheduler.h"
+#include "scheduler-client/SchedulerRequests.h"
+
 #include "common/Log.h"
 #include "filter/FilterConstants.h"
-#include "scheduler/LocalScheduler.h"
-#include "scheduler/SchedulerRequests.h"
 
 namespace AgentUnix::JobWithdrawal {
 namespace {

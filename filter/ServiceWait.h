@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "scheduler-client/JobTimeLimit.h"
+
 #include "filter/JobInvocation.h"
-#include "scheduler/JobTimeLimit.h"
 
 namespace AgentUnix {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "posix/Descriptor.h"
+#include "scheduler-client/LibCups.h"
+#include "scheduler-client/SchedulerConstants.h"
 
 #include "common/Signals.h"
 #include "ipp-tools/IppToolsConstants.h"
-#include "scheduler/LibCups.h"
-#include "scheduler/SchedulerConstants.h"
 
 namespace AgentUnix {
 namespace {
@@ -44,7 +44,7 @@ bool FileHolds(int fd, const std::string& text) {
 
 // True when the scheduler's subscriptions file names the notifier's recipient URI anywhere,
 // case-sensitively: a comment or a longer URI counts too. That rule is the library's interface;
-// scheduler/SubscriptionsFile.h reads the same file as the scheduler's subscription blocks, for
+// scheduler-client/SubscriptionsFile.h reads the same file as the scheduler's subscription blocks, for
 // the package's own programs. It is opened without waiting and read only when it is a regular file, so
 // a named pipe or a device at its path can neither hold nor flood the caller. A file that
 // cannot be opened or read counts as not naming it.

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-// The library's own fixed times; scheduler/SchedulerConstants.h holds the scheduler's places.
+// The library's own fixed times; scheduler-client/SchedulerConstants.h holds the scheduler's places.
 namespace AgentUnix::Constants {
 
 // After requesting that subscription, the scheduler is given this long before CUPS is restarted.

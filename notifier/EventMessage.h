@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "scheduler/LibCups.h"
+#include "scheduler-client/LibCups.h"
 
 // One IPP event message as the scheduler writes it to the notifier's standard input.
 namespace AgentUnix::Notifier {

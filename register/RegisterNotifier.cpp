@@ -22,11 +22,10 @@
 #include "posix/Join.h"
 #include "posix/LinkTarget.h"
 #include "register/RegisterConstants.h"
-
-#include "scheduler/LocalScheduler.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/SchedulerRequests.h"
-#include "scheduler/SubscriptionsFile.h"
+#include "scheduler-client/LocalScheduler.h"
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/SchedulerRequests.h"
+#include "scheduler-client/SubscriptionsFile.h"
 
 namespace {
 

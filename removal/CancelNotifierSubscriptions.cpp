@@ -15,12 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "scheduler-client/LocalScheduler.h"
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/SchedulerRequests.h"
+#include "scheduler-client/SubscriptionsFile.h"
+
 #include "removal/RemovalConstants.h"
 #include "removal/SchedulerDeadline.h"
-#include "scheduler/LocalScheduler.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/SchedulerRequests.h"
-#include "scheduler/SubscriptionsFile.h"
 
 namespace {
 

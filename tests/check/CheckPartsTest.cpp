@@ -10,6 +10,7 @@
 
 #include "Files.h"
 #include "RowName.h"
+#include "scheduler-client/Directives.h"
 
 #include "check/Figures.h"
 #include "check/Finding.h"
@@ -19,7 +20,6 @@
 #include "check/PortOwner.h"
 #include "check/PpdDriver.h"
 #include "check/Report.h"
-#include "scheduler/Directives.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RowName.h"
+#include "scheduler-client/LocalScheduler.h"
 
 #include "check/AllChecks.h"
 #include "check/FileAccess.h"
@@ -22,7 +23,6 @@
 #include "check/ProgramsCheck.h"
 #include "check/SpoolCheck.h"
 #include "check/SubscriptionCheck.h"
-#include "scheduler/LocalScheduler.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Arbitrary bytes read as one of the scheduler's IPP answers, then read into subscriptions,
 // queues and job states as the check and the removal's helper read them
-// (scheduler/SchedulerAnswers). Nothing may crash, leak or read out of bounds whatever types the
+// (scheduler-client/SchedulerAnswers). Nothing may crash, leak or read out of bounds whatever types the
 // attributes carry; there is one object for each group of named attributes of its kind, and every
 // value taken is the value of an attribute of that name whose type is the attribute's kind.
-// The seeds are answers encoded with libcups as tests/scheduler/SchedulerAnswersTest.cpp builds them:
+// The seeds are answers encoded with libcups as tests/scheduler-client/SchedulerAnswersTest.cpp builds them:
 // subscriptions, queues and jobs of the right types, of wrong types, and a message cut short.
 #include <cups/ipp.h>
 
@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-
-#include "scheduler/LibCups.h"
-#include "scheduler/SchedulerAnswers.h"
+#include "scheduler-client/LibCups.h"
+#include "scheduler-client/SchedulerAnswers.h"
 
 namespace {
 

@@ -23,8 +23,7 @@
 #include "RunTrace.h"
 #include "RunningProcesses.h"
 #include "SchedulerSubscriptions.h"
-
-#include "scheduler/SubscriptionsFile.h"
+#include "scheduler-client/SubscriptionsFile.h"
 
 namespace {
 

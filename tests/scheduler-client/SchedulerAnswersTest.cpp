@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "scheduler/LibCups.h"
-#include "scheduler/SchedulerAnswers.h"
+#include "scheduler-client/LibCups.h"
+#include "scheduler-client/SchedulerAnswers.h"
 
 namespace {
 

@@ -12,8 +12,7 @@
 #include "Files.h"
 #include "RowName.h"
 #include "SelectedLocale.h"
-
-#include "scheduler/JobTimeLimit.h"
+#include "scheduler-client/JobTimeLimit.h"
 
 using namespace AgentUnix;
 using namespace std::string_literals;

@@ -1,4 +1,4 @@
-#include "scheduler/LocalScheduler.h"
+#include "scheduler-client/LocalScheduler.h"
 
 #include <cups/cups.h>
 #include <sys/socket.h>
@@ -17,8 +17,7 @@
 #include "posix/Processes.h"
 #include "posix/ReadFile.h"
 #include "posix/SocketAddress.h"
-
-#include "scheduler/SchedulerConstants.h"
+#include "scheduler-client/SchedulerConstants.h"
 
 namespace AgentUnix::LocalScheduler {
 namespace {

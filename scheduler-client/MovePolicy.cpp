@@ -1,11 +1,11 @@
-#include "scheduler/MovePolicy.h"
+#include "scheduler-client/MovePolicy.h"
 
 #include <optional>
 #include <sstream>
 #include <vector>
 
-#include "scheduler/ConfigLines.h"
-#include "scheduler/Directives.h"
+#include "scheduler-client/ConfigLines.h"
+#include "scheduler-client/Directives.h"
 
 namespace AgentUnix::MovePolicy {
 namespace {

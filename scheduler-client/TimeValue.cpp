@@ -1,4 +1,4 @@
-#include "scheduler/TimeValue.h"
+#include "scheduler-client/TimeValue.h"
 
 #include <locale.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scheduler/Directives.h"
+#include "scheduler-client/Directives.h"
 
 namespace AgentUnix::TimeValue {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scheduler/LibCups.h"
+#include "scheduler-client/LibCups.h"
 
 // The CUPS scheduler of this machine, as the package's own programs reach it: through its own
 // socket or its port on this machine, never the server of the client configuration, which may

@@ -1,4 +1,4 @@
-#include "scheduler/SubscriptionsFile.h"
+#include "scheduler-client/SubscriptionsFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,7 @@
 #include "posix/Descriptor.h"
 #include "posix/ReadFile.h"
 #include "posix/WriteAll.h"
-
-#include "scheduler/Directives.h"
+#include "scheduler-client/Directives.h"
 
 namespace AgentUnix::SubscriptionsFile {
 namespace {

@@ -1,11 +1,11 @@
-#include "scheduler/SchedulerRequests.h"
+#include "scheduler-client/SchedulerRequests.h"
 
 #include <cups/cups.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "scheduler/LibCups.h"
+#include "scheduler-client/LibCups.h"
 
 namespace AgentUnix::SchedulerRequests {
 namespace {

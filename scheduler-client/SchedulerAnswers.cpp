@@ -1,4 +1,4 @@
-#include "scheduler/SchedulerAnswers.h"
+#include "scheduler-client/SchedulerAnswers.h"
 
 #include <optional>
 

@@ -8,8 +8,7 @@
 #include "Files.h"
 #include "Process.h"
 #include "RowName.h"
-
-#include "scheduler/MovePolicy.h"
+#include "scheduler-client/MovePolicy.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "scheduler/ConfigLines.h"
+#include "scheduler-client/ConfigLines.h"
 
-#include "scheduler/Directives.h"
-#include "scheduler/SchedulerConstants.h"
+#include "scheduler-client/Directives.h"
+#include "scheduler-client/SchedulerConstants.h"
 
 namespace AgentUnix::ConfigLines {
 namespace {

@@ -1,4 +1,4 @@
-#include "scheduler/JobTimeLimit.h"
+#include "scheduler-client/JobTimeLimit.h"
 
 #include <fmt/format.h>
 
@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "posix/ReadFile.h"
-
-#include "scheduler/ConfigLines.h"
-#include "scheduler/Directives.h"
-#include "scheduler/SchedulerConstants.h"
-#include "scheduler/TimeValue.h"
+#include "scheduler-client/ConfigLines.h"
+#include "scheduler-client/Directives.h"
+#include "scheduler-client/SchedulerConstants.h"
+#include "scheduler-client/TimeValue.h"
 
 namespace AgentUnix::JobTimeLimit {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/SchedulerAnswers.h"
+#include "scheduler-client/SchedulerAnswers.h"
 
 // The IPP requests the package's own programs make of the local scheduler. Run as root, as the
 // package's scripts and an administrator run them, they see and may end every subscription;

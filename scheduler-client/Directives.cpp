@@ -1,6 +1,6 @@
-#include "scheduler/Directives.h"
+#include "scheduler-client/Directives.h"
 
-#include "scheduler/ConfigLines.h"
+#include "scheduler-client/ConfigLines.h"
 
 namespace AgentUnix::Directives {
 namespace {
