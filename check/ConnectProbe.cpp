@@ -5,9 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "posix/ConnectAttempt.h"
-#include "posix/ConnectOutcome.h"
-#include "posix/SocketAddress.h"
+#include "posix/Connection.h"
 
 namespace AgentUnix::ConnectProbe {
 

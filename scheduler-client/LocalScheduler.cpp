@@ -9,14 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/ConnectAttempt.h"
-#include "posix/ConnectOutcome.h"
+#include "posix/Connection.h"
 #include "posix/Join.h"
 #include "posix/LinkTarget.h"
-#include "posix/ProcessPlace.h"
 #include "posix/Processes.h"
 #include "posix/ReadFile.h"
-#include "posix/SocketAddress.h"
 #include "scheduler-client/SchedulerConstants.h"
 
 namespace AgentUnix::LocalScheduler {

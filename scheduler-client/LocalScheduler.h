@@ -34,7 +34,7 @@ struct ConnectResult {
 // Tries the scheduler's socket, then its port, each for at most connectMilliseconds; on the
 // connection each answer may take answerSeconds. A cupsd runs, for Stopped and NotAnswering, when
 // a process of the scheduler (IsSchedulerProcess) shares this program's pid namespace and root
-// (posix/ProcessPlace.h): that of a container on this machine is another system's scheduler.
+// (posix/Processes.h): that of a container on this machine is another system's scheduler.
 ConnectResult Connect(int connectMilliseconds, double answerSeconds);
 
 // A connection to a place where the scheduler took one before; empty when it takes none now.

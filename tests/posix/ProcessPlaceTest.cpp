@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "RowName.h"
-#include "posix/ProcessPlace.h"
+#include "posix/Processes.h"
 
 namespace AgentUnix::Posix {
 namespace {

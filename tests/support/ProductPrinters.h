@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "posix/ConnectOutcome.h"
+#include "posix/Connection.h"
 #include "posix/ReadFile.h"
 
 #include "common/AnswerFault.h"

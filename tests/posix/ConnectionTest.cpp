@@ -11,9 +11,8 @@
 
 #include "ProductPrinters.h"
 #include "RowName.h"
-#include "posix/ConnectOutcome.h"
+#include "posix/Connection.h"
 #include "posix/Descriptor.h"
-#include "posix/SocketAddress.h"
 
 namespace AgentUnix::Posix {
 namespace {
