@@ -8,9 +8,10 @@
 #include <iostream>
 #include <vector>
 
+#include "posix/AlarmDeadline.h"
+
 #include "check/AllChecks.h"
 #include "check/CheckConstants.h"
-#include "check/CheckDeadline.h"
 #include "check/Figures.h"
 #include "check/LineText.h"
 #include "check/Options.h"
@@ -20,6 +21,16 @@
 namespace {
 
 using namespace AgentUnix;
+
+// The last guard of the check's time: the checks themselves end at their deadline whatever they
+// wait for (SideBySide.h), so this fires only when the report cannot be written out in time (a
+// monitor that no longer reads it). The check then says so on standard error and ends with
+// status 3, UNKNOWN, whatever the program was started with: SIGALRM is unblocked.
+struct ReportNotOut {
+  static constexpr char line[] = "zrk-print-agent-check: its time ran out before its report was written out\n";
+  static constexpr int status = Constants::checkUnknownStatus;
+};
+static_assert(Constants::checkUnknownStatus == 3, "the check ends with the status of UNKNOWN");
 
 // A monitor shows what the check prints on standard output, so a command line it does not take
 // is told there, as the check's UNKNOWN.
@@ -48,13 +59,13 @@ int main(int argc, char** argv) {
       break;
   }
   Signals::IgnoreBrokenPipes();
-  CheckDeadline::Start(options.seconds);
+  Posix::AlarmDeadline::Start<ReportNotOut>(options.seconds);
   const AllChecks::Results results = AllChecks::Run(options.seconds);
   const std::vector<Figures::Figure> figures =
       Figures::Of(results.findings, results.measured,
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), options.seconds);
   std::cout << (options.json ? Report::AsJson(results.findings, figures) : Report::AsText(results.findings, figures))
             << std::flush;
-  CheckDeadline::Stop();
+  Posix::AlarmDeadline::Stop();
   return Report::ExitStatus(Report::Overall(results.findings));
 }

@@ -15,19 +15,31 @@
 #include <string>
 #include <thread>
 
+#include "posix/AlarmDeadline.h"
 #include "scheduler-client/LocalScheduler.h"
 #include "scheduler-client/SchedulerConstants.h"
 #include "scheduler-client/SchedulerRequests.h"
 #include "scheduler-client/SubscriptionsFile.h"
 
 #include "removal/RemovalConstants.h"
-#include "removal/SchedulerDeadline.h"
 
 namespace {
 
 using namespace AgentUnix;
 
 constexpr const char* programName = "zrk-cancel-notifier-subscriptions";
+
+// The end of the helper when the scheduler does not finish answering in time: however the program
+// waits (a scheduler that sends its answer a byte at a time keeps every single wait short), it then
+// says so on standard error and ends with status 1, so the package's removal stops with the
+// notifier's subscriptions still in place rather than wait without end.
+struct SchedulerTooSlow {
+  static constexpr char line[] =
+      "zrk-cancel-notifier-subscriptions: the scheduler did not finish answering within 60 s\n"
+      "zrk-cancel-notifier-subscriptions: restart CUPS (systemctl restart cups) and remove the package again\n";
+  static constexpr int status = 1;
+};
+static_assert(Constants::removalSchedulerDeadlineSeconds == 60, "the line above names the deadline");
 constexpr const char* restartAndAgain = "restart CUPS (systemctl restart cups) and remove the package again";
 constexpr const char* stopAndAgain =
     "stop CUPS (systemctl stop cups.socket cups.path cups) and remove the package again: its subscriptions file is "
@@ -105,18 +117,18 @@ void RemoveFromFile() {
 }
 
 void CancelNotifierSubscriptions() {
-  SchedulerDeadline::Start();
+  Posix::AlarmDeadline::Start<SchedulerTooSlow>(Constants::removalSchedulerDeadlineSeconds);
   LocalScheduler::ConnectResult scheduler =
       LocalScheduler::Connect(Constants::removalConnectMilliseconds, Constants::removalAnswerSeconds);
   switch (scheduler.state) {
     case LocalScheduler::ConnectResult::State::Answering: {
       const std::size_t cancelled = CancelThroughScheduler(scheduler.connection.get());
-      SchedulerDeadline::Stop();
+      Posix::AlarmDeadline::Stop();
       if (cancelled > 0) WaitUntilFileForgetsThem();
       return;
     }
     case LocalScheduler::ConnectResult::State::Stopped:
-      SchedulerDeadline::Stop();
+      Posix::AlarmDeadline::Stop();
       RemoveFromFile();
       return;
     case LocalScheduler::ConnectResult::State::NotAnswering:
