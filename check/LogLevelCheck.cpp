@@ -4,7 +4,6 @@
 #include "scheduler-client/SchedulerConstants.h"
 
 #include "check/CheckConstants.h"
-#include "check/CupsConfig.h"
 #include "check/LineText.h"
 #include "check/Remedies.h"
 
@@ -45,7 +44,7 @@ Check::Finding ForLevel(const std::string& level, const std::string& whence) {
 }
 
 Check::Finding Examine() {
-  const CupsConfig::Directive directive = CupsConfig::Read(Constants::cupsdConfPath, "LogLevel");
+  const Directives::FileDirective directive = Directives::FromFile(Constants::cupsdConfPath, "LogLevel");
   if (!directive.readFailure.empty()) return Check::Unknown(name, directive.readFailure, Remedies::RunAsRoot("it"));
   const std::string keepsDefault = std::string(", so CUPS keeps its default, ") + Constants::cupsDefaultLogLevel;
   if (directive.missing) {

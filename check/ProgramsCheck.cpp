@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "scheduler-client/Directives.h"
 #include "scheduler-client/SchedulerConstants.h"
 
 #include "check/CheckConstants.h"
-#include "check/CupsConfig.h"
 #include "check/LineText.h"
 
 namespace AgentUnix::ProgramsCheck {
@@ -107,7 +107,7 @@ Check::Finding OfProgram(const Program& program, const std::string& path) {
 }  // namespace
 
 ServerBin Find() {
-  const CupsConfig::Directive directive = CupsConfig::Read(Constants::cupsFilesConfPath, "ServerBin");
+  const Directives::FileDirective directive = Directives::FromFile(Constants::cupsFilesConfPath, "ServerBin");
   if (directive.value && !directive.value->empty()) return {*directive.value, {}};
   if (!directive.readFailure.empty()) return {ZRK_CUPS_SERVERBIN_PATH, directive.readFailure};
   return {ZRK_CUPS_SERVERBIN_PATH, {}};

@@ -11,12 +11,12 @@
 
 #include "posix/Join.h"
 #include "posix/ReadFile.h"
+#include "scheduler-client/Directives.h"
 #include "scheduler-client/MovePolicy.h"
 #include "scheduler-client/SchedulerConstants.h"
 #include "scheduler-client/SchedulerRequests.h"
 
 #include "check/CheckConstants.h"
-#include "check/CupsConfig.h"
 #include "check/FileAccess.h"
 #include "check/LineText.h"
 #include "common/Constants.h"
@@ -173,8 +173,8 @@ void TellLimit(const Server& server, QueueLine::Line& line) {
 std::string UnreadByFilters(const std::string& path) {
   struct stat status = {};
   if (stat(path.c_str(), &status) != 0) return {};  // missing: the filter takes the default, as CUPS does
-  const std::string userName = CupsConfig::Read(Constants::cupsFilesConfPath, "User").value.value_or("lp");
-  const std::string groupName = CupsConfig::Read(Constants::cupsFilesConfPath, "Group").value.value_or("lp");
+  const std::string userName = Directives::FromFile(Constants::cupsFilesConfPath, "User").value.value_or("lp");
+  const std::string groupName = Directives::FromFile(Constants::cupsFilesConfPath, "Group").value.value_or("lp");
   const passwd* user = getpwnam(userName.c_str());
   const group* filters = getgrnam(groupName.c_str());
   if (user == nullptr || filters == nullptr) return {};  // nobody to tell of

@@ -1,5 +1,10 @@
 #include "scheduler-client/Directives.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
 #include "scheduler-client/ConfigLines.h"
 
 namespace AgentUnix::Directives {
@@ -44,6 +49,18 @@ std::optional<std::string> LastValue(std::string_view text, std::string_view dir
     if (EqualIgnoringCase(line.directive, directive)) value = line.value.value_or("");
   }
   return value;
+}
+
+FileDirective FromFile(const std::string& path, std::string_view directive) {
+  std::ifstream file(path);
+  if (!file.is_open()) {
+    if (errno == ENOENT) return {std::nullopt, {}, true};
+    return {std::nullopt, path + " cannot be read: " + std::strerror(errno), false};
+  }
+  std::ostringstream content;
+  content << file.rdbuf();
+  if (file.bad()) return {std::nullopt, path + " cannot be read: " + std::strerror(errno), false};
+  return {LastValue(content.str(), directive), {}, false};
 }
 
 }  // namespace AgentUnix::Directives

@@ -23,4 +23,16 @@ std::string_view DirectiveValue(std::string_view line);
 // scheduler when it takes the later value.
 std::optional<std::string> LastValue(std::string_view text, std::string_view directive);
 
+// A directive as the scheduler takes it from one of its files, read from the file.
+struct FileDirective {
+  // The value of its last line; nothing when the file names none, or could not be read.
+  std::optional<std::string> value;
+  // Why the file could not be read ("/etc/cups/cups-files.conf cannot be read: Permission
+  // denied"); empty when it was read, or when it is missing.
+  std::string readFailure;
+  bool missing = false;  // there is no such file, which the scheduler takes as one naming nothing
+};
+
+FileDirective FromFile(const std::string& path, std::string_view directive);
+
 }  // namespace AgentUnix::Directives
