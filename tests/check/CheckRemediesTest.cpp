@@ -67,6 +67,16 @@ TEST_P(PastedRemedies, DoWhatTheySay) {
 }
 
 void NameAQueueWithABar() { Client({"lpadmin", "-p", "Q|2", "-E", "-v", "zrk://q", "-P", PrintServer::ShippedPpd()}); }
+void DisableTheQueueWithABar(CheckTest&) {
+  NameAQueueWithABar();
+  Client({"cupsdisable", "Q|2"});
+}
+void RejectTheQueueWithABar(CheckTest&) {
+  NameAQueueWithABar();
+  Client({"cupsreject", "Q|2"});
+}
+void SetLogLevelError(CheckTest&) { Client({"cupsctl", "LogLevel=error"}); }
+
 const std::string barQueueHealthy =
     "OK queue \"Q\\x7c2\": zrk://q, its PPD takes the PDF of CUPS PDF processing "
     "through zrk-filter, open accounting, accepts jobs, enabled, alerts: none";
@@ -74,24 +84,10 @@ const std::string barQueueHealthy =
 INSTANTIATE_TEST_SUITE_P(
     States, PastedRemedies,
     ::testing::Values(
-        Flawed{"DisabledQueueNamedWithABar",
-               [](CheckTest&) {
-                 NameAQueueWithABar();
-                 Client({"cupsdisable", "Q|2"});
-               },
-               "queue \"Q\\x7c2\"",
-               {barQueueHealthy}},
-        Flawed{"QueueNamedWithABarThatRejectsJobs",
-               [](CheckTest&) {
-                 NameAQueueWithABar();
-                 Client({"cupsreject", "Q|2"});
-               },
-               "queue \"Q\\x7c2\"",
-               {barQueueHealthy}},
+        Flawed{"DisabledQueueNamedWithABar", DisableTheQueueWithABar, "queue \"Q\\x7c2\"", {barQueueHealthy}},
+        Flawed{"QueueNamedWithABarThatRejectsJobs", RejectTheQueueWithABar, "queue \"Q\\x7c2\"", {barQueueHealthy}},
         Flawed{"LogLevelThatLosesTheWarnings",
-               [](CheckTest&) {
-                 Client({"cupsctl", "LogLevel=error"});
-               },
+               SetLogLevelError,
                "log level",
                {"OK log level: LogLevel warn of /etc/cups/cupsd.conf: the WARNING: lines of zrk-filter and "
                 "zrk-notifier reach the error log"}},

@@ -76,13 +76,13 @@ struct State : Row {
   std::vector<std::string> gone = {};  // the names of healthy lines the check does not print
   Places places = Places::SocketAndPort;
   std::map<std::string, std::string> measured = {};  // the figures measured, where not 0 (ExpectFigures)
-
-  State Measuring(std::map<std::string, std::string> figures) const {
-    State measuring = *this;
-    measuring.measured = std::move(figures);
-    return measuring;
-  }
 };
+
+// The row with the figures it measures, where not 0 (ExpectFigures).
+State Measuring(State state, std::map<std::string, std::string> figures) {
+  state.measured = std::move(figures);
+  return state;
+}
 
 class CheckStates : public CheckTest, public ::testing::WithParamInterface<State> {};
 
@@ -324,6 +324,10 @@ void RunSchedulersOfContainers(CheckTest& test) {
   }
   ASSERT_EQ(RunningProcesses("cupsd").size(), 2u);
 }
+void StopTheSchedulerBesideSchedulersOfContainers(CheckTest& test) {
+  test.Server().scheduler.Stop();
+  RunSchedulersOfContainers(test);
+}
 
 void TakeAwayTheSocket(CheckTest&) { ASSERT_EQ(unlink(CupsScheduler::SocketPath().c_str()), 0); }
 
@@ -459,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                "enabled, alerts: none; give it the current driver, as root: lpadmin -p Office -m "
                "lsb/usr/zrk-print-agent/zrk-print-agent-strict.ppd"},
               1},
-        State{"StrictQueueWhoseJobWaitsForTheService",
+        Measuring(State{"StrictQueueWhoseJobWaitsForTheService",
               LeaveAStrictJobWaiting,
               {std::string("WARNING queue Office: zrk://office, ") + currentDriver +
                    ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
@@ -469,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "print agent service; the alert goes with the next job of the queue that reaches it; the jobs go on "
                    "by themselves once the service answers",
                serviceDown},
-              1}.Measuring({{"waiting_jobs", "1"}, {"longest_wait", "[0-9]+s"}}),
+              1}, {{"waiting_jobs", "1"}, {"longest_wait", "[0-9]+s"}}),
         // A held job waits for nobody, whatever its status still says.
         State{"StrictQueueWhoseWaitingJobWasHeld",
               HoldTheWaitingStrictJob,
@@ -479,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "the alert goes with the next job of the queue that reaches it",
                serviceDown},
               1},
-        State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
+        Measuring(State{"StrictQueueWhoseJobStoppedAfterWaitingAsLongAsMaxJobTimeAllows",
               LeaveAStrictJobStoppedAfterWaiting,
               {std::string("CRITICAL queue Office: zrk://office, ") + currentDriver +
                    ", raw jobs too, strict accounting, accepts jobs, enabled, alerts: zrk-service-unreachable-warning, "
@@ -495,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "restart it as root: lp -i {job} -H restart; allow at least 1290 s, or no limit, which restarts CUPS and so "
                    "deletes the backups in /var/spool/cups/tmp, as root: cupsctl MaxJobTime=0",
                serviceDown},
-              2}.Measuring({{"stopped_jobs", "1"}}),
+              2}, {{"stopped_jobs", "1"}}),
         State{"StrictQueueOnAServerWhoseMaxJobTimeIsTooShort",
               [](CheckTest& test) {
                 SetMaxJobTime(test, 600);
@@ -740,39 +744,39 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               "debug",
               true},
-        State{"StaleBackup",
+        Measuring(State{"StaleBackup",
               LeaveBackupOfEndedJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", backupEnded},
-              1}.Measuring({{"backups", "1"}}),
-        State{"BackupOfAnAbortedJob",
+              1}, {{"backups", "1"}}),
+        Measuring(State{"BackupOfAnAbortedJob",
               LeaveBackupOfAbortedJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "WARNING backup tmp-zrk-job-{job}: job {job} is aborted, the backup is 20 min old, and nothing removes "
                "it; remove it, as root: rm /var/spool/cups/tmp/tmp-zrk-job-{job}"},
-              1}.Measuring({{"backups", "1"}}),
-        State{"BackupOfAJobTheSchedulerDoesNotKnow",
+              1}, {{"backups", "1"}}),
+        Measuring(State{"BackupOfAJobTheSchedulerDoesNotKnow",
               [](CheckTest&) {
                 WriteFile(BackupPath("4242"), "%PDF-1.4\n", 0660);
                 MakeOld(BackupPath("4242"), 2 * 86400 + 60);
               },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("4242", "2 d")},
-              1}.Measuring({{"backups", "1"}}),
+              1}, {{"backups", "1"}}),
         // The last job id CUPS can give has ten digits.
-        State{"BackupOfTheLastJobIdCupsCanGive",
+        Measuring(State{"BackupOfTheLastJobIdCupsCanGive",
               [](CheckTest&) {
                 WriteFile(BackupPath("2147483647"), "%PDF-1.4\n", 0660);
                 MakeOld(BackupPath("2147483647"), 10 * 60 + 10);
                 WriteFile(BackupPath("2147483648"), "%PDF-1.4\n", 0660);
               },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup", Unknown("2147483647", "10 min")},
-              1}.Measuring({{"backups", "1"}}),
-        State{"BackupOfAHeldJob",
+              1}, {{"backups", "1"}}),
+        Measuring(State{"BackupOfAHeldJob",
               LeaveBackupOfHeldJob,
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 1 backup",
                "OK backup tmp-zrk-job-{job}: job {job} is pending-held, the backup is 5 min old"},
-              0}.Measuring({{"backups", "1"}}),
+              0}, {{"backups", "1"}}),
         // Anyone of group lp may plant names: the first few are told, the others counted.
-        State{"ManyPlantedBackups",
+        Measuring(State{"ManyPlantedBackups",
               [](CheckTest&) { PlantBackups(9001, 40); },
               {"OK spool: /var/spool/cups/tmp belongs to {spool}, and holds 40 backups", Unknown("9001", "5 min"),
                Unknown("9002", "5 min"), Unknown("9003", "5 min"), Unknown("9004", "5 min"), Unknown("9005", "5 min"),
@@ -780,7 +784,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "does not know, 0 of ended jobs, 0 of jobs still to print; ") +
                    "remove, as root, each of /var/spool/cups/tmp/tmp-zrk-job-ID whose job has ended or is not known "
                    "(lpstat -W all -o lists the jobs)"},
-              1}.Measuring({{"backups", "40"}}),
+              1}, {{"backups", "40"}}),
         // CUPS keeps the folder 1770: without the sticky bit, anyone who may write it may replace a backup.
         State{"SpoolFolderWritableByAllWithoutTheStickyBit",
               [](CheckTest&) { ASSERT_EQ(chmod(spoolTmpFolder, 0777), 0); },
@@ -879,7 +883,7 @@ INSTANTIATE_TEST_SUITE_P(
               {},
               Places::SocketAndIpv6},
         // A cupsd of root's runs, and none of its places takes a connection.
-        State{
+        Measuring(State{
             "SchedulerRunsWhereNoPlaceOfItsTakesAConnection",
             [](CheckTest& test) {
               TakeAwayTheSocket(test);
@@ -896,17 +900,17 @@ INSTANTIATE_TEST_SUITE_P(
             "debug",
             false,
             {"queue Office"},
-            Places::SocketAlone}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
-        State{"SchedulerStopped",
+            Places::SocketAlone}, {{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
+        Measuring(State{"SchedulerStopped",
               [](CheckTest& test) { test.Server().scheduler.Stop(); },
               SchedulerStoppedLines(),
               2,
               1,
               "debug",
               false,
-              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
+              {"queue Office"}}, {{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         // No process of another user, nor one of root's that only calls itself cupsd, is the scheduler.
-        State{"SchedulerStoppedBesideProcessesNamedCupsd",
+        Measuring(State{"SchedulerStoppedBesideProcessesNamedCupsd",
               [](CheckTest& test) {
                 test.Server().scheduler.Stop();
                 RunProcessesNamedCupsd(test);
@@ -916,21 +920,17 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               true,
-              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
+              {"queue Office"}}, {{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
         // Nor is the scheduler of a container, whose processes this machine's /proc shows too.
-        State{"SchedulerStoppedBesideSchedulersOfContainers",
-              [](CheckTest& test) {
-                test.Server().scheduler.Stop();
-                RunSchedulersOfContainers(test);
-              },
+        Measuring(State{"SchedulerStoppedBesideSchedulersOfContainers",
+              StopTheSchedulerBesideSchedulersOfContainers,
               SchedulerStoppedLines(),
               2,
               1,
               "debug",
               false,
-              {"queue Office"}}
-            .Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
-        State{"SchedulerStoppedWithABackupLeft",
+              {"queue Office"}}, {{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}}),
+        Measuring(State{"SchedulerStoppedWithABackupLeft",
               [](CheckTest& test) {
                 test.Server().scheduler.Stop();
                 WriteFile(BackupPath("77"), "%PDF-1.4\n", 0660);
@@ -941,7 +941,7 @@ INSTANTIATE_TEST_SUITE_P(
               1,
               "debug",
               false,
-              {"queue Office"}}.Measuring({{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}, {"backups", "1"}})),
+              {"queue Office"}}, {{"waiting_jobs", "U"}, {"stopped_jobs", "U"}, {"longest_wait", "U"}, {"backups", "1"}})),
     RowName());
 
 // The README shows what the check says on a fresh install: its first line, up to where it leaves
