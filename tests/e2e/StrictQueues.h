@@ -28,10 +28,8 @@ class StrictQueueServerTest : public AdministratorViewTest {
   // The service back on its port after an outage (server.agent stopped), answering as the print
   // server's did: it knows no job and lets every reported one go on.
   static std::unique_ptr<AgentStandIn> ServiceBack() {
-    auto service = std::make_unique<AgentStandIn>();
-    service->SetAnswer(billingExistsApi, Answer::Status(404));
-    service->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
-    return service;
+    return std::make_unique<AgentStandIn>(std::map<std::string, Answer>{
+        {billingExistsApi, Answer::Status(404)}, {cupsJobApi, Answer::Json(R"({"Cancel":false})")}});
   }
 
   // Polls the job's status (job-printer-state-message) until it holds the text.

@@ -34,9 +34,8 @@ TEST_F(StrictQueueTest, JobWaitsForAServiceThatIsDownAndIsReportedOnceItIsBack) 
   ASSERT_TRUE(filter.WaitForErrors("waits since", 10s));
   std::this_thread::sleep_for(6s);
   EXPECT_FALSE(Exists(BackupPath(job.jobId))) << "no backup lies in the spool folder while the job waits";
-  agent.emplace();
-  agent->SetAnswer(billingExistsApi, Answer::Status(404));
-  agent->SetAnswer(cupsJobApi, Answer::Json(R"({"Cancel":false})"));
+  agent.emplace(std::map<std::string, Answer>{{billingExistsApi, Answer::Status(404)},
+                                              {cupsJobApi, Answer::Json(R"({"Cancel":false})")}});
 
   const ProcessResult result = filter.Wait(30s);
   const RunTrace traced(result);
@@ -159,9 +158,8 @@ TEST_F(StrictQueueTest, EveryStretchOfWaitingCountsTowardsTheJobsTime) {
   Child filter(job.Spec());
   ASSERT_TRUE(filter.WaitForErrors("waits since", 10s));
   std::this_thread::sleep_for(5s);
-  agent.emplace();
-  agent->SetAnswer(billingExistsApi, Answer::Status(404));
-  agent->SetAnswer(cupsJobApi, Answer::CloseConnection());
+  agent.emplace(
+      std::map<std::string, Answer>{{billingExistsApi, Answer::Status(404)}, {cupsJobApi, Answer::CloseConnection()}});
 
   const ProcessResult result = filter.Wait(30s);
   const RunTrace traced(result);
