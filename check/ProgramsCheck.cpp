@@ -57,16 +57,24 @@ std::string OwnAndMode(const std::string& path, const char* mode = "0755") {
   return "as root: chown root:root " + ShellWord(path) + " && chmod " + mode + " " + ShellWord(path);
 }
 
-Check::Finding OfProgram(const Program& program, const std::string& path) {
+// The file as the line names it: its path, what it links to, and why it stands in this build's
+// ServerBin when it does for want of the scheduler's own word.
+std::string Named(const std::string& path, const std::string& fallbackReason) {
+  if (fallbackReason.empty()) return Described(path);
+  return Described(path) + " (the ServerBin of this build, since " + fallbackReason + ")";
+}
+
+Check::Finding OfProgram(const Program& program, const ServerBin& serverBin) {
+  const std::string path = serverBin.path + "/" + program.place;
   const char* name = program.name;
   const std::string reinstall = "install the package again, as root: apt-get install --reinstall zrk-print-agent-cups";
   struct stat file = {};
   if (stat(path.c_str(), &file) != 0) {
     const std::string cause =
         errno == ENOENT ? " is missing" : std::string(" cannot be examined: ") + std::strerror(errno);
-    return Check::Critical(name, Described(path) + cause + ", so CUPS cannot run it", reinstall);
+    return Check::Critical(name, Named(path, serverBin.fallbackReason) + cause + ", so CUPS cannot run it", reinstall);
   }
-  const std::string described = Described(path);
+  const std::string described = Named(path, serverBin.fallbackReason);
   if (!S_ISREG(file.st_mode)) {
     return Check::Critical(name, described + " is not a file, so CUPS cannot run it", reinstall);
   }
@@ -113,11 +121,6 @@ ServerBin Find() {
   return {ZRK_CUPS_SERVERBIN_PATH, {}};
 }
 
-Check::Finding Examine(const ServerBin& serverBin, const Program& program) {
-  Check::Finding finding = OfProgram(program, serverBin.path + "/" + program.place);
-  if (!serverBin.fallbackReason.empty())
-    finding.found += " (the ServerBin of this build, since " + serverBin.fallbackReason + ")";
-  return finding;
-}
+Check::Finding Examine(const ServerBin& serverBin, const Program& program) { return OfProgram(program, serverBin); }
 
 }  // namespace AgentUnix::ProgramsCheck

@@ -454,6 +454,25 @@ TEST_F(CheckRun, AnotherUserIsToldWhatNeedsRoot) {
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
+// A configuration file that another user may not read is told as such, never taken for one that
+// names nothing: the log level is not known, and the programs are looked for where this build
+// puts them, saying why.
+TEST_F(CheckRun, AnotherUserIsToldWhichConfigurationItCannotRead) {
+  if (!CupsScheduler::RunsAsRoot()) GTEST_SKIP() << "needs the system's users: run as root";
+  ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0600), 0);
+  ASSERT_EQ(chmod("/etc/cups/cups-files.conf", 0600), 0);
+  const ProcessResult result = RunCheck({}, "nobody");
+  const ZrkTest::RunTrace trace(result);
+  const std::vector<std::string> lines = ReportLines(result.output);
+  EXPECT_EQ(LineNamed(lines, "log level"),
+            "UNKNOWN log level: /etc/cups/cupsd.conf cannot be read: Permission denied; run zrk-print-agent-check as "
+            "root to check it (a monitor of another user: through sudo, as zrk-print-agent-check(8) shows)");
+  EXPECT_THAT(LineNamed(lines, "zrk-filter"),
+              HasSubstr("(the ServerBin of this build, since /etc/cups/cups-files.conf cannot be read: Permission "
+                        "denied)"));
+  ExpectEveryLineListedInTheManualPage(result.output);
+}
+
 // Run by another user, the check sees the socket's user alone: a login user's is a warning too,
 // with the command that tells which process holds it.
 TEST_F(CheckRun, AnotherUserIsWarnedOfALoginUsersSocket) {
