@@ -143,7 +143,7 @@ void TellMovers(const Server& server, const std::string& policy, QueueLine::Line
                    LineText::Quoted(movers.why),
                std::string("let only administrators move jobs: a <Limit CUPS-Move-Job> with AuthType Default and "
                            "Require user @SYSTEM, before any other Limit that names it, in that policy of ") +
-                   Constants::cupsdConfPath + " (man zrk-print-agent, MOVING JOBS OFF A STRICT QUEUE)");
+                   Constants::cupsdConfPath + " (man zrk-print-agent, Moving jobs off a strict queue)");
 }
 
 // The longest a job may wait while the service decides it (the job report's deadline), and what

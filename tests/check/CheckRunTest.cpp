@@ -10,9 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -364,16 +363,10 @@ TEST_F(CheckRun, ChecksThatRunOutOfTimeSayWhatTheyWaitedFor) {
   ExpectEveryLineListedInTheManualPage(result.output);
 }
 
-// The processes of the check that still run, its checks' among them; an ended one that nobody
-// has reaped yet runs no more, and neither does one that is gone by the time its status is read.
+// The processes of the check that still run, its checks' among them.
 std::size_t RunningChecks() {
-  std::size_t running = 0;
-  for (const pid_t pid : RunningProcesses("zrk-print-agent-check")) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-    const std::string status((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!status.empty() && status.find("\nState:\tZ") == std::string::npos) ++running;
-  }
-  return running;
+  const std::vector<pid_t> processes = RunningProcesses("zrk-print-agent-check");
+  return static_cast<std::size_t>(std::count_if(processes.begin(), processes.end(), IsRunning));
 }
 
 // A check killed while its checks wait (here for a scheduler that drips its answers) takes them

@@ -532,7 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
                "may move its jobs to another queue, where they may print unaccounted: \"the policy default requires no "
                "user for CUPS-Move-Job\"; let only administrators move jobs: a <Limit CUPS-Move-Job> with AuthType "
                "Default and Require user @SYSTEM, before any other Limit that names it, in that policy of "
-               "/etc/cups/cupsd.conf (man zrk-print-agent, MOVING JOBS OFF A STRICT QUEUE)"},
+               "/etc/cups/cupsd.conf (man zrk-print-agent, Moving jobs off a strict queue)"},
               1},
         State{"StrictModelQueueWithoutTheAgentsUri",
               MakeAStrictQueueElsewhere,

@@ -1,5 +1,7 @@
 #include "NotifierRun.h"
 
+#include <gtest/gtest.h>
+
 #include "DocumentedNumbers.h"
 #include "Files.h"
 #include "Notifications.h"
@@ -64,6 +66,11 @@ OwingNotifier::OwingNotifier(const std::vector<std::string>& missed)
   for (const std::string& event : missed) expected.Handled(event).NotPassedOn(event, "refused the connection");
   gaveUp = notifier.WaitForLog(expected, std::chrono::seconds(10));
   gaveUpAt = std::chrono::steady_clock::now();
+  if (!gaveUp) {
+    ADD_FAILURE() << "zrk-notifier did not give up the missed changes within 10 s; its standard error should hold\n"
+                  << expected.Text() << "and holds\n"
+                  << notifier.ErrorsSoFar();
+  }
 }
 
 }  // namespace ZrkTest

@@ -57,6 +57,7 @@ class RunningNotifier {
   bool WaitForLog(const NotifierLog& log, std::chrono::milliseconds timeout) {
     return notifier_.WaitForErrors(log.Text(), timeout);
   }
+  std::string ErrorsSoFar() { return notifier_.ErrorsSoFar(); }
   // Closes its input, as the scheduler does when the subscription ends, and waits for its end.
   ProcessResult End();
 

@@ -157,6 +157,11 @@ bool Child::WaitForErrors(const std::string& text, std::chrono::milliseconds tim
          errors_.find(text) != std::string::npos;
 }
 
+std::string Child::ErrorsSoFar() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return errors_;
+}
+
 ProcessResult Child::Wait(std::chrono::milliseconds timeout) {
   if (result_) return *result_;
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -59,6 +59,8 @@ class Child {
   void Signal(int signal) const;
   // Waits until standard error holds the text; false if the program ended or time ran out first.
   bool WaitForErrors(const std::string& text, std::chrono::milliseconds timeout);
+  // What it has written on standard error so far.
+  std::string ErrorsSoFar();
   // Waits for the end of the program. Kills it (and fails the test) if it outlives the timeout.
   ProcessResult Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 

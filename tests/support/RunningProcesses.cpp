@@ -1,12 +1,12 @@
 #include "RunningProcesses.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +18,21 @@ std::string OpenFile(pid_t pid, long fd) {
   char target[4096] = {};
   const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
   return readlink(link.c_str(), target, sizeof target - 1) > 0 ? target : "";
+}
+
+// The text of a file of the process under /proc, or "" once it is gone. Read with read(2): a
+// process that ends between the open and the read fails the read with ESRCH, which a stream
+// buffer would throw.
+std::string ProcessFile(pid_t pid, const std::string& name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char block[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, block, sizeof block)) > 0) text.append(block, static_cast<std::size_t>(got));
+  close(fd);
+  return got < 0 ? "" : text;
 }
 
 }  // namespace
@@ -50,9 +65,13 @@ bool WaitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseco
   return false;
 }
 
+bool IsRunning(pid_t pid) {
+  const std::string status = ProcessFile(pid, "status");
+  return !status.empty() && status.find("\nState:\tZ") == std::string::npos;
+}
+
 double CpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::string text = ProcessFile(pid, "stat");
   const std::size_t commandEnd = text.rfind(')');
   if (commandEnd == std::string::npos) return 0;
   // After the command's closing parenthesis: state (field 3), ..., utime (14), stime (15).

@@ -18,6 +18,9 @@ std::vector<pid_t> RunningProcesses(const std::string& name);
 // input); false if the timeout passes first.
 bool WaitUntilReading(pid_t pid, const std::string& path, std::chrono::milliseconds timeout);
 
+// Whether the process runs: it is neither gone nor ended and waiting to be reaped.
+bool IsRunning(pid_t pid);
+
 // The CPU time the process has used so far, user and system, in seconds; 0 when it is gone.
 double CpuSeconds(pid_t pid);
 
