@@ -67,12 +67,12 @@ Answer Answer::Raw(std::string bytes) {
   return answer;
 }
 
-AgentStandIn::AgentStandIn(std::map<std::string, Answer> answers, int port) : AgentStandIn(port, std::move(answers)) {}
+AgentStandIn::AgentStandIn(const std::map<std::string, Answer>& answers, int port) : AgentStandIn(port, answers) {}
 
 AgentStandIn::AgentStandIn(int port) : AgentStandIn(port, {}) {}
 
-AgentStandIn::AgentStandIn(int port, std::map<std::string, Answer> answers) {
-  for (auto& [path, answer] : answers) answers_[path] = {std::move(answer)};
+AgentStandIn::AgentStandIn(int port, const std::map<std::string, Answer>& answers) {
+  for (const auto& [path, answer] : answers) answers_[path].push_back(answer);
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     Handle(request, response);
   };

@@ -54,7 +54,7 @@ class AgentStandIn {
   explicit AgentStandIn(int port = 56564);
   // With its answers set before it listens, so that none of a client's requests, one that waited
   // for the service to come back above all, meets the answer it has without them.
-  explicit AgentStandIn(std::map<std::string, Answer> answers, int port = 56564);
+  explicit AgentStandIn(const std::map<std::string, Answer>& answers, int port = 56564);
   ~AgentStandIn();
   AgentStandIn(const AgentStandIn&) = delete;
   AgentStandIn& operator=(const AgentStandIn&) = delete;
@@ -76,7 +76,7 @@ class AgentStandIn {
   void Stop();
 
  private:
-  AgentStandIn(int port, std::map<std::string, Answer> answers);
+  AgentStandIn(int port, const std::map<std::string, Answer>& answers);
   void Handle(const httplib::Request& request, httplib::Response& response);
   Answer AnswerFor(const std::string& path);
 
