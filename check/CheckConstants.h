@@ -28,11 +28,6 @@ inline constexpr std::size_t summaryLineLimit = 255;
 // The backups told one by one; the others are counted on one line.
 inline constexpr std::size_t backupLinesShown = 5;
 
-// How zrk-filter writes the time since which a strict queue's job waits, in the job's status
-// ("... waits since 2026-12-21 15:02:11 +0000 for the print agent service, ..."), as strptime
-// reads it back for the longest wait.
-inline const char* waitingSinceFormat = "%Y-%m-%d %H:%M:%S %z";
-
 // Where the range of the uids of login users is set (UID_MIN, UID_MAX).
 inline const char* loginDefsPath = "/etc/login.defs";
 

@@ -176,12 +176,12 @@ std::optional<Check::Finding> OfQueueElsewhere(http_t* connection, const Printer
   if (fetched.outcome != QueuePpd::Fetched::Outcome::Ppd || !QueueAccounting::IsStrict(fetched.ppd))
     return std::nullopt;
   Line line;
-  line.AddFlaw(std::string("strict accounting, but its device URI holds no ") + Constants::zrkBackendUrl +
-                   ", so none of its jobs prints",
-               "make it send its jobs to the print agent, " +
-                   AsRoot("lpadmin -p " + ShellWord(printer.name) + " -v " +
-                          ShellWord(Constants::zrkBackendUrl + Text::LowerAscii(printer.name))),
-               Check::Status::Critical);
+  line.AddFlaw(
+      std::string("strict accounting, but its device URI holds no ") + Constants::zrkBackendUrl +
+          ", so none of its jobs prints",
+      "make it send its jobs to the print agent, " + AsRoot("lpadmin -p " + ShellWord(printer.name) + " -v " +
+                                                            ShellWord(QueueAccounting::AgentDeviceUri(printer.name))),
+      Check::Status::Critical);
   return line.Finding(name);
 }
 

@@ -73,7 +73,7 @@ std::string JobList(const std::vector<int>& jobs) {
 std::optional<std::time_t> WaitingSinceTime(const Job& job) {
   std::tm since = {};
   const std::string text = WaitingSince(job);
-  const char* end = strptime(text.c_str(), Constants::waitingSinceFormat, &since);
+  const char* end = strptime(text.c_str(), Constants::waitsSinceFormat, &since);
   if (end == nullptr || *end != '\0') return std::nullopt;
   const long offset = since.tm_gmtoff;  // strptime's %z leaves the zone's offset here
   return timegm(&since) - offset;
@@ -157,29 +157,34 @@ void TellLimit(const Server& server, QueueLine::Line& line) {
                      std::to_string(Constants::cupsJobDeadlineSeconds) +
                      " s the print agent service may take to decide it, so such a job stops unprinted",
                  "allow at least " + std::to_string(neededSeconds) +
-                     " s, or no limit, which restarts CUPS and so deletes the backups in /var/spool/cups/tmp, as root: "
-                     "cupsctl MaxJobTime=0");
+                     " s, or no limit, which restarts CUPS and so deletes the backups in " +
+                     Constants::cupsTempoFolder + ", as root: cupsctl MaxJobTime=0");
   }
-  if (!server.limitUnreadByFilters.empty()) {
-    line.AddFlaw(server.limitUnreadByFilters + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +
+  if (!server.unreadByFilters.why.empty()) {
+    line.AddFlaw(server.unreadByFilters.why + ", so a job of it waits as long as the default MaxJobTime of CUPS (" +
                      std::to_string(Constants::cupsDefaultMaxJobTimeSeconds) + " s) allows",
-                 std::string("let the filters read it, as root: chgrp lp ") + Constants::cupsdConfPath +
-                     " && chmod g+r " + Constants::cupsdConfPath);
+                 "let the filters read it, as root: chgrp " + LineText::ShellWord(server.unreadByFilters.group) + " " +
+                     Constants::cupsdConfPath + " && chmod g+r " + Constants::cupsdConfPath);
   }
 }
 
 // The user and group the scheduler runs filters as (User and Group of cups-files.conf, lp by
 // default), and whether they may read the file.
-std::string UnreadByFilters(const std::string& path) {
+UnreadByFilters WhetherFiltersRead(const std::string& path) {
   struct stat status = {};
   if (stat(path.c_str(), &status) != 0) return {};  // missing: the filter takes the default, as CUPS does
-  const std::string userName = Directives::FromFile(Constants::cupsFilesConfPath, "User").value.value_or("lp");
-  const std::string groupName = Directives::FromFile(Constants::cupsFilesConfPath, "Group").value.value_or("lp");
+  const Posix::FileText files = Posix::ReadFile(Constants::cupsFilesConfPath);
+  const auto valueOf = [&files](std::string_view directive) {
+    if (files.failure != Posix::FileText::Failure::None) return std::string("lp");
+    return Directives::LastValue(files.text, directive).value_or("lp");
+  };
+  const std::string userName = valueOf("User");
+  const std::string groupName = valueOf("Group");
   const passwd* user = getpwnam(userName.c_str());
   const group* filters = getgrnam(groupName.c_str());
   if (user == nullptr || filters == nullptr) return {};  // nobody to tell of
   if (FileAccess::MayRead(status, user->pw_uid, filters->gr_gid)) return {};
-  return "the filters, which run as " + LineText::Quoted(userName) + ", cannot read " + path;
+  return {"the filters, which run as " + LineText::Quoted(userName) + ", cannot read " + path, groupName};
 }
 
 }  // namespace
@@ -191,9 +196,9 @@ Server Read(http_t* connection) {
   } catch (const SchedulerRequests::RequestFailed& failure) {
     server.jobsUnlisted = failure.Request() + ": " + failure.Cause();
   }
-  server.limit = JobTimeLimit::Read();
-  server.limitUnreadByFilters = UnreadByFilters(Constants::cupsdConfPath);
   const Posix::FileText conf = Posix::ReadFile(Constants::cupsdConfPath);
+  server.limit = JobTimeLimit::Of(conf, Constants::cupsdConfPath);
+  server.unreadByFilters = WhetherFiltersRead(Constants::cupsdConfPath);
   server.cupsdConf = conf.text;
   if (conf.failure != Posix::FileText::Failure::None) {
     server.cupsdConfUnread = std::string(Constants::cupsdConfPath) + " cannot be read: " + std::strerror(conf.error);

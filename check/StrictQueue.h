@@ -21,13 +21,19 @@
 // unaccounted.
 namespace AgentUnix::StrictQueue {
 
+// Why the user the scheduler runs filters as cannot read cupsd.conf, and the filters' group, which
+// the remedy gives it to; empty when they can.
+struct UnreadByFilters {
+  std::string why;
+  std::string group;
+};
+
 // What every strict queue's line needs of the server, read once for all of them.
 struct Server {
   std::vector<SchedulerAnswers::Job> jobs;  // every job that has not ended
   std::string jobsUnlisted;                 // why the jobs could not be listed; empty when they were
   JobTimeLimit::Limit limit;
-  // Why the user the scheduler runs filters as cannot read cupsd.conf; empty when it can.
-  std::string limitUnreadByFilters;
+  UnreadByFilters unreadByFilters;
   std::string cupsdConf;        // its text, for the queues' policies
   std::string cupsdConfUnread;  // why it could not be read; empty when it was
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/Constants.h"
+#include "common/Text.h"
 
 // How a queue accounts for its jobs, as its PPD says: a queue of the strict accounting model
 // carries the line "*zrkAccounting: strict" (filter/ModelPpds.cmake); every other queue is open.
@@ -33,6 +34,9 @@ inline bool IsStrict(std::string_view ppd) {
   return false;
 }
 
+// The device URI that sends a queue's jobs to the print agent, named after the queue.
+inline std::string AgentDeviceUri(std::string_view queue) { return Constants::zrkBackendUrl + Text::UriHost(queue); }
+
 // How long before the scheduler would cancel it (MaxJobTime, limitSeconds) a strict queue's job
 // that waits for the service stops: a minute, or a quarter of a short limit, for the scheduler's
 // own delay in starting the filter and in looking at the job's time.
@@ -48,6 +52,9 @@ namespace AgentUnix::Constants {
 // tells a job that waits for the service, and one that stopped after waiting, from the others.
 // zrk-filter(8) quotes the whole lines, and the tests hold the filter's lines to these.
 inline const char* waitsSinceMark = " waits since ";
+// The time after it, as strftime writes it and strptime reads it back for the longest wait
+// ("... waits since 2026-12-21 15:02:11 +0000 for the print agent service, ...").
+inline const char* waitsSinceFormat = "%Y-%m-%d %H:%M:%S %z";
 inline const char* waitsForServiceMark = " for the print agent service, asked again every ";
 inline const char* stoppedAfterWaitingMark = " stops unprinted after waiting ";
 // The lines of a strict queue's job that will never print (its data is no PDF, its queue is not the

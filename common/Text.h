@@ -24,13 +24,28 @@ inline bool Contains(std::string_view text, std::string_view needle) {
   return !text.empty() && text.find(needle) != std::string_view::npos;
 }
 
-// The text with its ASCII letters in lower case, every other byte as it is.
-inline std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
+// The text as the host of a URI that libcups, and so lpadmin, takes: ASCII letters in lower case,
+// and every byte a host may not hold as it is (a "|", a ":", a letter of another script)
+// percent-encoded, which libcups decodes again.
+inline std::string UriHost(std::string_view text) {
+  const auto asItIs = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
+  };
+  constexpr std::string_view hexDigits = "0123456789ABCDEF";
+  std::string host;
+  for (char c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (asItIs(c)) {
+      host += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      host += '%';
+      host += hexDigits[byte >> 4];
+      host += hexDigits[byte & 0x0F];
+    }
   }
-  return lower;
+  return host;
 }
 
 // The text as one word of a shell command that an administrator pastes: as it is when it holds

@@ -4,6 +4,7 @@
 
 #include "common/Constants.h"
 #include "common/Log.h"
+#include "common/QueueAccounting.h"
 #include "common/Signals.h"
 #include "common/Text.h"
 #include "filter/FilterConstants.h"
@@ -65,7 +66,7 @@ void StopUnprinted(const JobOutcome& outcome, const JobInvocation& job, const Se
             "{} stops unprinted: its queue accounts strictly, but its device URI does not send jobs to the print "
             "agent (it holds no {}); make the queue send them there, for example: lpadmin -p {} -v {}",
             job.name, Constants::zrkBackendUrl, Text::ShellWord(job.printer.value_or("")),
-            Text::ShellWord(Constants::zrkBackendUrl + Text::LowerAscii(job.printer.value_or(""))));
+            Text::ShellWord(QueueAccounting::AgentDeviceUri(job.printer.value_or(""))));
         break;
     }
   });

@@ -19,7 +19,7 @@ std::string LocalTimeStamp() {
   std::tm local = {};
   localtime_r(&now, &local);
   std::array<char, 64> text{};
-  return std::string(text.data(), std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S %z", &local));
+  return std::string(text.data(), std::strftime(text.data(), text.size(), Constants::waitsSinceFormat, &local));
 }
 
 }  // namespace

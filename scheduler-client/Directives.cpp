@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "posix/ReadFile.h"
 #include "scheduler-client/ConfigLines.h"
 
 namespace AgentUnix::Directives {
@@ -52,15 +51,12 @@ std::optional<std::string> LastValue(std::string_view text, std::string_view dir
 }
 
 FileDirective FromFile(const std::string& path, std::string_view directive) {
-  std::ifstream file(path);
-  if (!file.is_open()) {
-    if (errno == ENOENT) return {std::nullopt, {}, true};
-    return {std::nullopt, path + " cannot be read: " + std::strerror(errno), false};
+  const Posix::FileText file = Posix::ReadFile(path);
+  if (file.failure == Posix::FileText::Failure::CannotOpen && file.error == ENOENT) return {std::nullopt, {}, true};
+  if (file.failure != Posix::FileText::Failure::None) {
+    return {std::nullopt, path + " cannot be read: " + std::strerror(file.error), false};
   }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return {std::nullopt, path + " cannot be read: " + std::strerror(errno), false};
-  return {LastValue(content.str(), directive), {}, false};
+  return {LastValue(file.text, directive), {}, false};
 }
 
 }  // namespace AgentUnix::Directives

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "posix/ReadFile.h"
 #include "scheduler-client/ConfigLines.h"
 #include "scheduler-client/Directives.h"
 #include "scheduler-client/SchedulerConstants.h"
@@ -103,8 +102,9 @@ Limit FromText(std::string_view cupsdConf, const std::string& path) {
 
 Limit Read() { return Read(Constants::cupsdConfPath); }
 
-Limit Read(const std::string& cupsdConfPath) {
-  const Posix::FileText file = Posix::ReadFile(cupsdConfPath);
+Limit Read(const std::string& cupsdConfPath) { return Of(Posix::ReadFile(cupsdConfPath), cupsdConfPath); }
+
+Limit Of(const Posix::FileText& file, const std::string& cupsdConfPath) {
   if (file.failure == Posix::FileText::Failure::CannotOpen && file.error == ENOENT) {
     return SchedulerDefault(cupsdConfPath + " is missing");
   }

@@ -4,13 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "posix/ReadFile.h"
+
 // How long the scheduler lets a job be processing before it cancels it ("Canceling stuck job after
 // N seconds"): MaxJobTime of cupsd.conf, read the scheduler's way. The scheduler starts counting
 // when the job starts processing, and stops when the job's processing ends, however it ends: a
 // job that stopped is never cancelled for its time. A job's own job-cancel-after, which a user may
 // set, takes the place of MaxJobTime for that job; no filter is told it.
 // The scheduler takes the last MaxJobTime line outside the <Location> and <Policy> blocks whose
-// value it accepts (scheduler/TimeValue.h), and leaves the one before when it refuses a later one;
+// value it accepts (scheduler-client/TimeValue.h), and leaves the one before when it refuses a later one;
 // none gives its default, 3 h. It reads cupsd.conf when it starts: this is what the file says now.
 // (CUPS 2.4.2 does not start at all from a file with a refused value, unless cups-files.conf
 // says FatalErrors none; 2.4.10 starts, and takes the earlier value.)
@@ -43,5 +45,7 @@ Limit FromText(std::string_view cupsdConf, const std::string& path);
 // The limit of the local scheduler's cupsd.conf.
 Limit Read();
 Limit Read(const std::string& cupsdConfPath);
+// The same of the file as it was read from path, for a reader that needs more of it.
+Limit Of(const Posix::FileText& file, const std::string& path);
 
 }  // namespace AgentUnix::JobTimeLimit

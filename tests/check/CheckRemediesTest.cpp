@@ -75,17 +75,33 @@ void RejectTheQueueWithABar(CheckTest&) {
   NameAQueueWithABar();
   Client({"cupsreject", "Q|2"});
 }
+// A queue of the strict model that does not send its jobs to the agent: the remedy names the
+// agent's URI after the queue, which lpadmin takes only with the "|" percent-encoded.
+void PutAStrictQueueWithABarElsewhere(CheckTest& test) {
+  test.Server().AddKeepingBackend("socket");
+  Client({"lpadmin", "-p", "Q|2", "-E", "-v", "socket://192.0.2.7:9100", "-P", PrintServer::StrictPpd()});
+}
 void SetLogLevelError(CheckTest&) { Client({"cupsctl", "LogLevel=error"}); }
 
 const std::string barQueueHealthy =
     "OK queue \"Q\\x7c2\": zrk://q, its PPD takes the PDF of CUPS PDF processing "
     "through zrk-filter, open accounting, accepts jobs, enabled, alerts: none";
 
+const std::string strictOfficeHealthy =
+    "OK queue Office: zrk://office, its PPD takes the PDF of CUPS PDF processing through zrk-filter, raw jobs too, "
+    "strict accounting, accepts jobs, enabled, alerts: none";
+
 INSTANTIATE_TEST_SUITE_P(
     States, PastedRemedies,
     ::testing::Values(
         Flawed{"DisabledQueueNamedWithABar", DisableTheQueueWithABar, "queue \"Q\\x7c2\"", {barQueueHealthy}},
         Flawed{"QueueNamedWithABarThatRejectsJobs", RejectTheQueueWithABar, "queue \"Q\\x7c2\"", {barQueueHealthy}},
+        Flawed{
+            "StrictQueueNamedWithABarElsewhere",
+            PutAStrictQueueWithABarElsewhere,
+            "queue \"Q\\x7c2\"",
+            {"OK queue \"Q\\x7c2\": zrk://q%7C2, its PPD takes the PDF of CUPS PDF processing through zrk-filter, raw "
+             "jobs too, strict accounting, accepts jobs, enabled, alerts: none"}},
         Flawed{"LogLevelThatLosesTheWarnings",
                SetLogLevelError,
                "log level",
@@ -111,8 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0600), 0);
                },
                "queue Office",
-               {"OK queue Office: zrk://office, its PPD takes the PDF of CUPS PDF processing through zrk-filter, raw "
-                "jobs too, strict accounting, accepts jobs, enabled, alerts: none"},
+               {strictOfficeHealthy},
+               true},
+        Flawed{"StrictQueueWhoseFiltersOfAnotherGroupCannotReadCupsdConf",
+               [](CheckTest&) {
+                 Client({"lpadmin", "-p", "Office", "-P", PrintServer::StrictPpd()});
+                 WriteFile("/etc/cups/cups-files.conf", ReadFile("/etc/cups/cups-files.conf") + "Group daemon\n");
+                 ASSERT_EQ(chmod("/etc/cups/cupsd.conf", 0640), 0);
+               },
+               "queue Office",
+               {strictOfficeHealthy},
                true}),
     RowName());
 

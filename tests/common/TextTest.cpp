@@ -1,4 +1,5 @@
-// The containment tests that decide which jobs and events are the agent's.
+// The containment tests that decide which jobs and events are the agent's, and the host a queue's
+// name gives the agent's device URI.
 #include <gmock/gmock.h>
 
 #include <cwctype>
@@ -9,6 +10,7 @@
 
 using AgentUnix::Text::Contains;
 using AgentUnix::Text::ContainsIgnoreCase;
+using AgentUnix::Text::UriHost;
 using ZrkTest::SelectedLocale;
 
 namespace {
@@ -56,5 +58,22 @@ TEST(ContainmentLocaleTest, FoldsTheSameWhateverLocaleTheProcessSelects) {
   EXPECT_TRUE(ContainsIgnoreCase("media=A4 Zrk-Already-Processed=true", "zrk-already-processed"));
   EXPECT_FALSE(ContainsIgnoreCase("PR\xC4\xB0NTER-ADDED", "printer-added"));
 }
+
+struct HostCase {
+  const char* name;
+  const char* host;
+};
+
+class UriHostTest : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(UriHostTest, IsWhatAHostMayHoldAsItIsAndEveryOtherBytePercentEncoded) {
+  EXPECT_EQ(UriHost(GetParam().name), GetParam().host) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UriHostTest,
+                         ::testing::Values(HostCase{"Office", "office"}, HostCase{"floor-2_east.b~", "floor-2_east.b~"},
+                                           HostCase{"Q|2", "q%7C2"}, HostCase{"a:b", "a%3Ab"}, HostCase{"a%b", "a%25b"},
+                                           HostCase{"a[b]", "a%5Bb%5D"}, HostCase{"O'Brien+Co", "o'brien+co"},
+                                           HostCase{"B\xC3\x9CRO", "b%C3%9Cro"}, HostCase{"", ""}));
 
 }  // namespace
