@@ -47,12 +47,6 @@ std::vector<std::string> QuotedEach(const std::vector<std::string>& texts) {
   return quoted;
 }
 
-std::string Ids(const std::vector<Subscription>& subscriptions) {
-  std::vector<std::string> ids;
-  for (const Subscription& subscription : subscriptions) ids.push_back(std::to_string(subscription.id));
-  return Posix::Joined(ids, ", ");
-}
-
 std::vector<std::string> Missing(const Subscription& subscription) {
   std::vector<std::string> missing;
   for (const char* event : toldEvents) {
@@ -118,15 +112,6 @@ Check::Finding OfNone(std::size_t hidden, bool namesNotifier) {
                         "restart CUPS");
 }
 
-// Whether the scheduler's file still names the notifier; it can be read by root alone.
-bool FileNamesNotifier() {
-  try {
-    return SubscriptionsFile::NamesNotifierSubscription(Constants::cupsSubscriptionsPath);
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 Check::Finding ForSubscriptions(const std::vector<Subscription>& subscriptions, bool namesNotifier) {
@@ -139,9 +124,9 @@ Check::Finding ForSubscriptions(const std::vector<Subscription>& subscriptions, 
   if (notifiers.empty()) return OfNone(hidden, namesNotifier);
   if (notifiers.size() == 1) return OfOne(notifiers.front());
   return Check::Warning(name,
-                        std::to_string(notifiers.size()) + " subscriptions start zrk-notifier (" + Ids(notifiers) +
-                            "), so the service is told of each printer change " + std::to_string(notifiers.size()) +
-                            " times",
+                        std::to_string(notifiers.size()) + " subscriptions start zrk-notifier (" +
+                            SchedulerAnswers::IdsOf(notifiers) + "), so the service is told of each printer change " +
+                            std::to_string(notifiers.size()) + " times",
                         Remedies::RegisterAfresh());
 }
 
@@ -153,7 +138,8 @@ Check::Finding Examine(http_t* connection) {
     return Check::Unknown(name, SchedulerCheck::Told(failure),
                           failure.Answered() ? Remedies::RunAsRoot("the subscriptions") : Remedies::Unanswered());
   }
-  return ForSubscriptions(subscriptions, FileNamesNotifier());
+  return ForSubscriptions(subscriptions,
+                          SubscriptionsFile::NamesNotifierSubscriptionIfReadable(Constants::cupsSubscriptionsPath));
 }
 
 }  // namespace AgentUnix::SubscriptionCheck

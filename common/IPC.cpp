@@ -117,9 +117,7 @@ std::string BackendAction(const std::string& jobId) {
   return std::move(result.body);
 }
 
-JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds) {
-  return Report(Json::Serialize(job), atMostSeconds);
-}
+JobReportAnswer ReportCupsJob(const sCupsJob& job) { return Report(Json::Serialize(job), 0); }
 
 JobReportAnswer ReportCupsRun(const sCupsJob& job, const sCupsRun& run, std::time_t atMostSeconds) {
   return Report(Json::Serialize(job, run), atMostSeconds);

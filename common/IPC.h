@@ -47,12 +47,12 @@ bool BillingExists(const std::string& jobId);
 // The body of the service's status-200 answer within the bounds. Throws ServiceCallError otherwise.
 std::string BackendAction(const std::string& jobId);
 
-// Reports the job: the answer, as the filter decides on it; atMostSeconds as above.
-JobReportAnswer ReportCupsJob(const sCupsJob& job, std::time_t atMostSeconds = 0);
+// Reports the job: the answer, as the filter decides on it.
+JobReportAnswer ReportCupsJob(const sCupsJob& job);
 
 // Reports one run of a queue with strict accounting: the job document with the run's members; the
-// answer is read as for the job's report.
-JobReportAnswer ReportCupsRun(const sCupsJob& job, const sCupsRun& run, std::time_t atMostSeconds = 0);
+// answer is read as for the job's report; atMostSeconds as above.
+JobReportAnswer ReportCupsRun(const sCupsJob& job, const sCupsRun& run, std::time_t atMostSeconds);
 
 // Reports the job: true when it is to be held back, false when it is to go on.
 bool CupsJob(const sCupsJob& job);

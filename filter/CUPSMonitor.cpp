@@ -1,12 +1,10 @@
 #include "filter/CUPSMonitor.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "common/Log.h"
 #include "common/Signals.h"
@@ -15,6 +13,7 @@
 #include "filter/JobOutcome.h"
 #include "filter/JobWithdrawal.h"
 #include "filter/OpenRoad.h"
+#include "filter/Pipes.h"
 #include "filter/QueuePolicy.h"
 #include "filter/ServiceWait.h"
 #include "filter/StrictRoad.h"
@@ -25,11 +24,7 @@ namespace {
 // Until the reader of standard error, the scheduler's status pipe, has taken every line written
 // to it, or a short while has passed. Standard error that is no pipe is not waited for.
 void WaitUntilStandardErrorIsRead() {
-  const auto deadline = std::chrono::steady_clock::now() + Constants::lineReadWait;
-  int unread = 0;
-  while (ioctl(STDERR_FILENO, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  ReadWithin(STDERR_FILENO, Constants::lineReadWait, std::chrono::milliseconds(5));
 }
 
 // Follows each outcome of the road's steps, and takes the road's next step while an outcome leads

@@ -15,7 +15,7 @@ namespace AgentUnix {
 // as they are) and pages that are never read into are never touched. Every chunk is a private
 // mapping of its own, however small, released only by munmap: no other data ever shares its
 // pages, and the process never writes to them again after it is done with them, which is what
-// lets the write-out hand them to a pipe (StdOut.cpp). Beyond their first 2 MiB, chunks may use
+// lets the write-out hand them to a pipe (ChunkWriter.cpp). Beyond their first 2 MiB, chunks may use
 // transparent huge pages, which makes filling a large job cheaper while a small job still costs
 // only the pages it fills.
 template <typename T>

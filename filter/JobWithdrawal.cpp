@@ -1,17 +1,16 @@
 #include "filter/JobWithdrawal.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "scheduler-client/LocalScheduler.h"
 #include "scheduler-client/SchedulerRequests.h"
 
 #include "common/Log.h"
 #include "filter/FilterConstants.h"
+#include "filter/Pipes.h"
 
 namespace AgentUnix::JobWithdrawal {
 namespace {
@@ -20,13 +19,7 @@ namespace {
 // the whole job; a cancelled job's backend finishes what it read but no more, so the pipe must be
 // empty first. True once it is, or when standard output is no pipe.
 bool EarlierDocumentsTaken() {
-  const auto deadline = std::chrono::steady_clock::now() + Constants::withdrawalDrainWait;
-  int unread = 0;
-  while (ioctl(STDOUT_FILENO, FIONREAD, &unread) == 0 && unread > 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return ReadWithin(STDOUT_FILENO, Constants::withdrawalDrainWait, std::chrono::milliseconds(20));
 }
 
 void TellStaysStopped(const JobInvocation& job, const std::string& why) {

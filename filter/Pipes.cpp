@@ -1,8 +1,11 @@
 #include "filter/Pipes.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace AgentUnix {
 namespace {
@@ -26,6 +29,16 @@ bool IsPipe(int fd) {
 void EnlargePipeBuffers() {
   EnlargePipeBuffer(STDIN_FILENO);
   EnlargePipeBuffer(STDOUT_FILENO);
+}
+
+bool ReadWithin(int fd, std::chrono::milliseconds time, std::chrono::milliseconds step) {
+  const auto deadline = std::chrono::steady_clock::now() + time;
+  int unread = 0;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(step);
+  }
+  return true;
 }
 
 }  // namespace AgentUnix

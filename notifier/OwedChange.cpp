@@ -6,9 +6,9 @@
 
 namespace AgentUnix::Notifier {
 
-void OwedChange::NotTold(std::string cause, Clock::time_point now) {
+void OwedChange::NotTold(std::string cause) {
   lastCause_ = std::move(cause);
-  dueAt_ = now + std::chrono::seconds(Constants::owedChangeRetrySeconds);
+  dueAt_ = Clock::now() + std::chrono::seconds(Constants::owedChangeRetrySeconds);
 }
 
 bool OwedChange::Told() {
@@ -18,9 +18,10 @@ bool OwedChange::Told() {
   return settled;
 }
 
-std::chrono::milliseconds OwedChange::UntilDue(Clock::time_point now) const {
+std::chrono::milliseconds OwedChange::UntilDue() const {
   if (!dueAt_) return std::chrono::milliseconds::zero();
-  return std::max(std::chrono::ceil<std::chrono::milliseconds>(*dueAt_ - now), std::chrono::milliseconds::zero());
+  return std::max(std::chrono::ceil<std::chrono::milliseconds>(*dueAt_ - Clock::now()),
+                  std::chrono::milliseconds::zero());
 }
 
 }  // namespace AgentUnix::Notifier

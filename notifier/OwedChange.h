@@ -15,13 +15,13 @@ class OwedChange {
 
   // A change report did not reach the service, for the cause: a change is owed, and the service
   // is asked again a pause (Constants::owedChangeRetrySeconds) from now.
-  void NotTold(std::string cause, Clock::time_point now = Clock::now());
+  void NotTold(std::string cause);
   // A change report reached the service: true when that settled a change that was owed.
   bool Told();
 
   bool Owed() const { return dueAt_.has_value(); }
   // How long from now until the service is asked again; zero once that is due, or when nothing is owed.
-  std::chrono::milliseconds UntilDue(Clock::time_point now = Clock::now()) const;
+  std::chrono::milliseconds UntilDue() const;
   // Why the service could not be told the last time.
   const std::string& LastCause() const { return lastCause_; }
 

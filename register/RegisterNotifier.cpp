@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "posix/AlarmDeadline.h"
-#include "posix/Join.h"
 #include "posix/LinkTarget.h"
 #include "register/RegisterConstants.h"
 #include "scheduler-client/LocalScheduler.h"
+#include "scheduler-client/SchedulerAnswers.h"
 #include "scheduler-client/SchedulerConstants.h"
 #include "scheduler-client/SchedulerRequests.h"
 #include "scheduler-client/SubscriptionsFile.h"
@@ -82,28 +82,14 @@ std::optional<std::vector<Subscription>> NotifierSubscriptionsAfterRestart(std::
   }
 }
 
-bool FileNamesNotifier() {
-  try {
-    return SubscriptionsFile::NamesNotifierSubscription(Constants::cupsSubscriptionsPath);
-  } catch (const std::runtime_error&) {
-    return false;
-  }
-}
-
-std::string Ids(const std::vector<Subscription>& subscriptions) {
-  std::vector<std::string> ids;
-  for (const Subscription& subscription : subscriptions) ids.push_back(std::to_string(subscription.id));
-  return Posix::Joined(ids, ", ");
-}
-
 Told AfterCall(const std::vector<Subscription>& before, const std::vector<Subscription>& after) {
   if (after.size() > 1) {
     const std::string count = std::to_string(after.size());
-    return Failed(count + " subscriptions start zrk-notifier (" + Ids(after) +
+    return Failed(count + " subscriptions start zrk-notifier (" + SchedulerAnswers::IdsOf(after) +
                   "), so the service is told of each printer change " + count + " times; end them all as root with " +
                   Beside(Constants::cancelSubscriptionsName) + ", then run it again");
   }
-  if (after.empty() && FileNamesNotifier()) {
+  if (after.empty() && SubscriptionsFile::NamesNotifierSubscriptionIfReadable(Constants::cupsSubscriptionsPath)) {
     return Failed(std::string("not registered: ") + Constants::cupsSubscriptionsPath +
                   " still names a subscription for zrk-notifier, which RegisterZrkNotifier() takes as registered; "
                   "wait until the scheduler has written it without it (within its DirtyCleanInterval, 30 s by "

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "posix/Join.h"
+
 namespace AgentUnix::SchedulerAnswers {
 namespace {
 
@@ -129,6 +131,12 @@ std::map<int, ipp_jstate_t> JobStatesIn(ipp_t* answer) {
   std::map<int, ipp_jstate_t> states;
   for (const Job& job : JobsIn(answer)) states[job.id] = job.state;
   return states;
+}
+
+std::string IdsOf(const std::vector<Subscription>& subscriptions) {
+  std::vector<std::string> ids;
+  for (const Subscription& subscription : subscriptions) ids.push_back(std::to_string(subscription.id));
+  return Posix::Joined(ids, ", ");
 }
 
 }  // namespace AgentUnix::SchedulerAnswers

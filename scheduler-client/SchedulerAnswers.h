@@ -52,4 +52,7 @@ std::vector<Job> JobsIn(ipp_t* answer);
 // The state of each job of an answer to Get-Jobs, by job id.
 std::map<int, ipp_jstate_t> JobStatesIn(ipp_t* answer);
 
+// The subscriptions' ids as a line names them: "1, 2".
+std::string IdsOf(const std::vector<Subscription>& subscriptions);
+
 }  // namespace AgentUnix::SchedulerAnswers

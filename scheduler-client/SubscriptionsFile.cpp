@@ -151,4 +151,12 @@ bool NamesNotifierSubscription(const std::string& path) {
   return ReadIfPresent(path, content) && WithoutNotifierSubscriptions(content).removed > 0;
 }
 
+bool NamesNotifierSubscriptionIfReadable(const std::string& path) {
+  try {
+    return NamesNotifierSubscription(path);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 }  // namespace AgentUnix::SubscriptionsFile

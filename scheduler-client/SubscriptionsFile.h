@@ -36,4 +36,8 @@ std::size_t RemoveNotifierSubscriptions(const std::string& path);
 // file holds none; an unreadable one throws, as above.
 bool NamesNotifierSubscription(const std::string& path);
 
+// The same for what only tells of the file, never changes it: an unreadable file, which root alone
+// may read, counts as naming none.
+bool NamesNotifierSubscriptionIfReadable(const std::string& path);
+
 }  // namespace AgentUnix::SubscriptionsFile
