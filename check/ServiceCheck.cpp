@@ -50,18 +50,15 @@ struct Taker {
 Taker Holder(const std::string& where, int port, const std::vector<PortOwner::Listener>& listeners,
              std::chrono::steady_clock::time_point deadline, Check::Progress& progress) {
   const std::string seeHolder = "see which process holds it, as root: ss -ltnp sport = :" + std::to_string(port);
-  if (geteuid() != 0) {
-    return {SocketUsers(listeners) + "; telling which process holds it needs root", SocketUids(listeners), seeHolder};
-  }
+  // Without the process: the users of the listening sockets, and why no process is named.
+  const auto bySockets = [&](const std::string& why) {
+    return Taker{SocketUsers(listeners) + why, SocketUids(listeners), seeHolder};
+  };
+  if (geteuid() != 0) return bySockets("; telling which process holds it needs root");
   progress.Waiting(name, "the search of the processes for the one that holds " + where);
   const PortOwner::Search search = PortOwner::HolderOf(listeners, deadline);
-  if (!search.complete) {
-    return {SocketUsers(listeners) + "; the search for the process that holds it ran out of time",
-            SocketUids(listeners), seeHolder};
-  }
-  if (!search.holder) {
-    return {SocketUsers(listeners) + ", and no process is found to hold it", SocketUids(listeners), seeHolder};
-  }
+  if (!search.complete) return bySockets("; the search for the process that holds it ran out of time");
+  if (!search.holder) return bySockets(", and no process is found to hold it");
   const PortOwner::Holder& holder = *search.holder;
   Taker taker{", held by process " + std::to_string(holder.pid) + " (" +
                   (holder.executable.empty() ? std::string("executable unknown") : Quoted(holder.executable)) +

@@ -101,33 +101,36 @@ void TellWaiting(const std::vector<Job>& jobs, const std::string& queue, QueueLi
   line.AddFlaw(part, "the jobs go on by themselves once the service answers");
 }
 
-void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line, Tally& tally) {
-  std::vector<int> stopped;
+// The ids of the queue's jobs that are as asked.
+std::vector<int> JobsOf(const std::vector<Job>& jobs, const std::string& queue, bool (*which)(const Job&)) {
+  std::vector<int> ids;
   for (const Job& job : jobs) {
-    if (OfQueue(job, queue) && StoppedAfterWaiting(job)) stopped.push_back(job.id);
+    if (OfQueue(job, queue) && which(job)) ids.push_back(job.id);
   }
+  return ids;
+}
+
+std::string ItOrThem(const std::vector<int>& jobs) { return jobs.size() == 1 ? "it" : "them"; }
+
+void TellStopped(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line, Tally& tally) {
+  const std::vector<int> stopped = JobsOf(jobs, queue, StoppedAfterWaiting);
   tally.stopped = static_cast<long>(stopped.size());
   if (stopped.empty()) return;
   line.AddFlaw(JobList(stopped) +
                    " stopped unprinted after waiting for the print agent service as long as MaxJobTime "
                    "allows",
-               "once the service answers, restart " + std::string(stopped.size() == 1 ? "it" : "them") +
-                   " as root: " + RestartCommand(stopped),
+               "once the service answers, restart " + ItOrThem(stopped) + " as root: " + RestartCommand(stopped),
                Check::Status::Critical);
 }
 
 // Where the scheduler did not let the filter cancel a job that will never print: the job stays
 // stopped, and a CUPS client that forwards its jobs to the queue waits behind it.
 void TellNeverToPrint(const std::vector<Job>& jobs, const std::string& queue, QueueLine::Line& line) {
-  std::vector<int> stopped;
-  for (const Job& job : jobs) {
-    if (OfQueue(job, queue) && StoppedNeverToPrint(job)) stopped.push_back(job.id);
-  }
+  const std::vector<int> stopped = JobsOf(jobs, queue, StoppedNeverToPrint);
   if (stopped.empty()) return;
   line.AddFlaw(JobList(stopped) +
                    " stopped unprinted, never to print, and hold up the CUPS clients that forward jobs to the queue",
-               "clear " + std::string(stopped.size() == 1 ? "it" : "them") + " as root: cancel " +
-                   Posix::Joined(Ids(stopped), " "));
+               "clear " + ItOrThem(stopped) + " as root: cancel " + Posix::Joined(Ids(stopped), " "));
 }
 
 // A job's owner who may move the job to another queue may have it print unaccounted there.
