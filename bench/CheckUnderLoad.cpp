@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSettings.h"
 #include "CheckFixture.h"
 #include "Files.h"
 #include "Process.h"
@@ -24,11 +25,6 @@
 namespace {
 
 using namespace ZrkTest;
-
-long Setting(const char* name, long otherwise) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::atol(value) : otherwise;
-}
 
 class CheckUnderLoad : public CheckTest {
  protected:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AgentStandIn.h"
+#include "BenchSettings.h"
 #include "FilterJob.h"
 #include "ProductConstants.h"
 #include "RandomJobData.h"
@@ -21,11 +22,6 @@
 namespace {
 
 using namespace ZrkTest;
-
-long Setting(const char* name, long otherwise) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::atol(value) : otherwise;
-}
 
 void MeasureRoad(const char* road, const std::string& ppd) {
   AgentStandIn agent;

@@ -38,12 +38,15 @@ bool RefusedOverHttp(ipp_status_t status) {
          status == IPP_STATUS_ERROR_NOT_AUTHORIZED;
 }
 
+// The scheduler's refusal of the request, in its own words where it gave some.
+[[noreturn]] void ThrowRefused(const std::string& what, ipp_status_t status) {
+  const char* text = cupsLastErrorString();
+  throw RequestFailed(what, text != nullptr ? text : ippErrorString(status), true);
+}
+
 LibCups::Ipp AnyAnswer(http_t* connection, ipp_t* request, const std::string& what) {
   LibCups::Ipp response(cupsDoRequest(connection, request, "/"));
-  if (!response && RefusedOverHttp(cupsLastError())) {
-    const char* text = cupsLastErrorString();
-    throw RequestFailed(what, text != nullptr ? text : ippErrorString(cupsLastError()), true);
-  }
+  if (!response && RefusedOverHttp(cupsLastError())) ThrowRefused(what, cupsLastError());
   if (!response) throw RequestFailed(what, NoAnswerCause(connection), false);
   return response;
 }
@@ -52,10 +55,7 @@ LibCups::Ipp AnyAnswer(http_t* connection, ipp_t* request, const std::string& wh
 LibCups::Ipp Send(http_t* connection, ipp_t* request, const std::string& what) {
   LibCups::Ipp response = AnyAnswer(connection, request, what);
   const ipp_status_t status = cupsLastError();
-  if (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
-    const char* text = cupsLastErrorString();
-    throw RequestFailed(what, text != nullptr ? text : ippErrorString(status), true);
-  }
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) ThrowRefused(what, status);
   return response;
 }
 

@@ -37,7 +37,9 @@ using SchedulerAnswers::Printer;
 using SchedulerAnswers::Subscription;
 
 // Any answer to a small request (CUPS-Get-Default), refusals included: a scheduler answers when
-// it answers a request, not when its socket takes a connection. Throws RequestFailed, unanswered.
+// it answers a request, not when its socket takes a connection. Throws RequestFailed, unanswered
+// when no answer came, answered when the scheduler refused it over HTTP (an authentication it
+// wants, a request it forbids).
 void Probe(http_t* connection);
 
 // Every subscription of the scheduler, of every owner, printer and job. Throws RequestFailed.
