@@ -17,9 +17,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "Files.h"
+#include "PollUntil.h"
 
 namespace ZrkTest {
 namespace {
@@ -33,7 +33,6 @@ constexpr const char* hostFilters = "/usr/lib/cups/filter";
 // The converter that applies page ranges, pages per sheet and the like to every PDF job.
 constexpr const char* pdfProcessing = "pdftopdf";
 constexpr const char* clientPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-constexpr auto pollInterval = std::chrono::milliseconds(50);
 
 // Quiet, local and open to everyone: no browsing, no web interface, no authentication, every
 // value of every job and subscription shown to any client, and state files written at once so
@@ -221,12 +220,8 @@ void CupsScheduler::Start() {
 }
 
 bool CupsScheduler::WaitUntilAccepting(std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!SocketAccepts(SocketPath())) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(pollInterval);
-  }
-  return true;
+  const auto accepting = [] { return SocketAccepts(SocketPath()); };
+  return PollUntil(accepting, timeout);
 }
 
 void CupsScheduler::Stop() {
@@ -358,32 +353,26 @@ std::vector<CupsScheduler::LogLine> CupsScheduler::WarningsAndErrors() {
 }
 
 std::string CupsScheduler::WaitForJobToSettle(int jobId, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string state = JobState(jobId);
-  while (!IsSettled(state)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "job " << jobId << " still " << state << " after " << timeout.count() << " ms";
-      return state;
-    }
-    std::this_thread::sleep_for(pollInterval);
+  std::string state;
+  const auto settled = [&] {
     state = JobState(jobId);
+    return IsSettled(state);
+  };
+  if (!PollUntil(settled, timeout)) {
+    ADD_FAILURE() << "job " << jobId << " still " << state << " after " << timeout.count() << " ms";
   }
   return state;
 }
 
 bool CupsScheduler::WaitForJobState(int jobId, const std::string& state, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string seen = JobState(jobId);
-  while (seen != state) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "job " << jobId << " still " << seen << ", not " << state << ", after " << timeout.count()
-                    << " ms";
-      return false;
-    }
-    std::this_thread::sleep_for(pollInterval);
+  std::string seen;
+  const auto inState = [&] {
     seen = JobState(jobId);
-  }
-  return true;
+    return seen == state;
+  };
+  if (PollUntil(inState, timeout)) return true;
+  ADD_FAILURE() << "job " << jobId << " still " << seen << ", not " << state << ", after " << timeout.count() << " ms";
+  return false;
 }
 
 ForwardingClient::ForwardingClient(const std::string& queue, const std::string& serverQueue)
@@ -413,15 +402,12 @@ ForwardingClient::ForwardingClient(const std::string& queue, const std::string& 
   spec.arguments = {"cupsd", "-f", "-c", root_ + "/etc/cupsd.conf", "-s", root_ + "/etc/cups-files.conf"};
   spec.environment = {clientPath, "LANG=C"};
   cupsd_ = std::make_unique<Child>(CupsScheduler::AsSchedulerUser(spec));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!SocketAccepts(SocketPath())) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      cupsd_->Signal(SIGTERM);
-      const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
-      const std::string log = Exists(root_ + "/log/error_log") ? ReadFile(root_ + "/log/error_log") : "";
-      throw std::runtime_error("the client's cupsd did not start: " + result.errors + log);
-    }
-    std::this_thread::sleep_for(pollInterval);
+  const auto accepting = [this] { return SocketAccepts(SocketPath()); };
+  if (!PollUntil(accepting, std::chrono::seconds(10))) {
+    cupsd_->Signal(SIGTERM);
+    const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
+    const std::string log = Exists(root_ + "/log/error_log") ? ReadFile(root_ + "/log/error_log") : "";
+    throw std::runtime_error("the client's cupsd did not start: " + result.errors + log);
   }
   const ProcessResult made =
       Client({"lpadmin", "-p", queue, "-E", "-v", "ipp://127.0.0.1:631/printers/" + serverQueue, "-m", "raw"});
@@ -459,13 +445,12 @@ std::string ForwardingClient::JobPrinterStateMessage(int jobId) const {
 }
 
 std::string ForwardingClient::WaitForJobToEnd(int jobId, std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string state = JobState(jobId);
-  while (state != "completed" && state != "canceled" && state != "aborted") {
-    if (std::chrono::steady_clock::now() > deadline) return state;
-    std::this_thread::sleep_for(pollInterval);
+  std::string state;
+  const auto ended = [&] {
     state = JobState(jobId);
-  }
+    return state == "completed" || state == "canceled" || state == "aborted";
+  };
+  PollUntil(ended, timeout);
   return state;
 }
 
