@@ -14,6 +14,7 @@
 
 #include "AdministratorView.h"
 #include "AgentStandIn.h"
+#include "CancelSubscriptions.h"
 #include "DocumentedNumbers.h"
 #include "Files.h"
 #include "JobDocumentMember.h"
@@ -116,11 +117,7 @@ TEST_F(AdministratorViewTest, PrinterChangeThatCannotReachTheServiceIsToldWithIt
 TEST_F(AdministratorViewTest, PrinterChangeStillOwedWhenTheSubscriptionEndsIsTheNotifiersLastLine) {
   ASSERT_NO_FATAL_FAILURE(AddPrinterWhileTheServiceIsDown());
 
-  ProcessSpec removal;
-  removal.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
-  removal.arguments = {"zrk-cancel-notifier-subscriptions"};
-  removal.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
-  ASSERT_EQ(ZrkTest::Run(CupsScheduler::AsSchedulerUser(removal), 60s).exitStatus, 0);
+  ASSERT_EQ(ZrkTest::Run(CupsScheduler::AsSchedulerUser(CancelSubscriptionsSpec()), 60s).exitStatus, 0);
 
   const std::string last = "W [Notifier] zrk-notifier ends with printer changes not passed on: " + ServiceAway() +
                            "; once the service runs, make a printer change to pass them on";

@@ -4,12 +4,14 @@
 // each piece its own report, and nothing more.
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Files.h"
+#include "PollUntil.h"
 #include "SamplePdf.h"
 #include "StrictQueues.h"
 #include "TextMatchers.h"
@@ -54,14 +56,7 @@ class StrictRunsTest : public StrictQueueServerTest {
     return types;
   }
   std::size_t RunsOf(int job) const { return server.ReportsOf(job).size(); }
-  static bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  }
+  static bool WaitUntil(const std::function<bool()>& done) { return PollUntil(done, 20s); }
 };
 
 TEST_F(StrictRunsTest, EachDocumentOfAJobIsARunOfItsOwn) {

@@ -17,6 +17,7 @@
 #include "ProductConstants.h"
 #include "RowName.h"
 #include "RunTrace.h"
+#include "RunningProcesses.h"
 #include "SamplePdf.h"
 #include "SpoolFolder.h"
 
@@ -218,11 +219,6 @@ std::string ReadUntil(int fd, const std::string& text, std::chrono::milliseconds
   return read;
 }
 
-bool HasEnded(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  return stat.find(") Z ") != std::string::npos;
-}
-
 // The scheduler makes "Filter failed" the job's status when it sees the filter end before it has
 // read the filter's error line. So a held-back job that nobody cancels ends only once the reader
 // of its standard error has taken the line that says why (or after a short while).
@@ -236,7 +232,7 @@ TEST_F(JobMonitorTest, HeldBackJobEndsOnlyOnceItsLastLineIsRead) {
 
   std::string told = ReadUntil(errors.read, "Waiting for sigkill/sigterm signal", 30s);
   std::this_thread::sleep_for(Documented::holdBackWait + 500ms);  // the wait is over; its last line waits to be read
-  EXPECT_FALSE(HasEnded(child.Pid())) << "the filter ended before its last line was read";
+  EXPECT_TRUE(IsRunning(child.Pid())) << "the filter ended before its last line was read";
   told += ReadUntil(errors.read, "until CUPS starts again\n", 5s);
   const ProcessResult result = child.Wait();
   const RunTrace traced(result);

@@ -20,12 +20,12 @@
 
 #include "CupsScheduler.h"
 #include "Files.h"
-#include "LogLines.h"
 #include "PeakMemory.h"
 #include "Process.h"
 #include "RowName.h"
 #include "RunTrace.h"
 #include "SchedulerSubscriptions.h"
+#include "StandInSystemctl.h"
 
 namespace {
 
@@ -41,7 +41,6 @@ double WallClockSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-using ZrkTest::Lines;
 using ZrkTest::Row;
 using ZrkTest::SchedulerSubscriptions;
 
@@ -53,14 +52,6 @@ struct Call {
 class RegisterZrkNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string bin = ZrkTest::ScratchFolder() + "/bin";
-    mkdir(bin.c_str(), 0755);
-    // World-writable records: one case calls the library as an unprivileged user.
-    ZrkTest::WriteFile(callsPath_, "", 0666);
-    ZrkTest::WriteFile(timesPath_, "", 0666);
-    ZrkTest::WriteFile(bin + "/systemctl",
-                       "#!/bin/sh\necho \"$*\" >> " + callsPath_ + "\ndate +%s.%N >> " + timesPath_ + "\n", 0755);
-    path_ = "PATH=" + bin + ":/usr/bin:/bin";
     // The scheduler only accepts a recipient whose scheme names a program in ServerBin/notifier.
     scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
   }
@@ -71,7 +62,7 @@ class RegisterZrkNotifierTest : public ::testing::Test {
     ZrkTest::ProcessSpec spec;
     spec.program = ZRK_CALL_REGISTER_PATH;
     spec.arguments = {"zrk-call-register", ZRK_IPP_TOOLS_PATH};
-    spec.environment = {path_, "LANG=C"};
+    spec.environment = {systemctl_.PathVariable(), "LANG=C"};
     if (!unprivileged) return spec;
     if (ZrkTest::CupsScheduler::RunsAsRoot()) {
       spec.arguments.push_back("nobody");
@@ -87,19 +78,17 @@ class RegisterZrkNotifierTest : public ::testing::Test {
     return call;
   }
 
-  std::vector<std::string> SystemctlCalls() const { return Lines(ZrkTest::ReadFile(callsPath_)); }
-
   // Seconds from the start of the call to the stand-in systemctl's first call.
   double SecondsUntilRestart(const Call& call) const {
-    const auto times = Lines(ZrkTest::ReadFile(timesPath_));
-    return times.empty() ? -1 : std::stod(times.front()) - call.startedAt;
+    const std::vector<double> times = systemctl_.CallTimes();
+    return times.empty() ? -1 : times.front() - call.startedAt;
   }
 
   // Everything the library does when the file does not name the notifier yet.
   void ExpectRegistered(const Call& call) {
     EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
     EXPECT_EQ(call.result.errors, "");
-    EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups\n"));
+    EXPECT_THAT(systemctl_.Calls(), ElementsAre("restart cups\n"));
     EXPECT_GE(SecondsUntilRestart(call), settleSeconds - 0.05) << "the restart came before the wait ended";
   }
 
@@ -111,9 +100,7 @@ class RegisterZrkNotifierTest : public ::testing::Test {
     EXPECT_EQ(subscriptions[0].leaseDuration, 0) << "the lease must never expire";
   }
 
-  const std::string callsPath_ = ZrkTest::ScratchFolder() + "/systemctl.calls";
-  const std::string timesPath_ = ZrkTest::ScratchFolder() + "/systemctl.times";
-  std::string path_;
+  const ZrkTest::StandInSystemctl systemctl_;
   ZrkTest::CupsScheduler scheduler_;
 };
 
@@ -181,7 +168,7 @@ TEST_P(RegisterZrkNotifierWithUri, SendsNothingAndDoesNotRestart) {
   const Call call = CallRegister();
   EXPECT_EQ(call.result.exitStatus, 0) << call.result.errors;
   EXPECT_EQ(call.result.errors, "");
-  EXPECT_THAT(SystemctlCalls(), IsEmpty());
+  EXPECT_THAT(systemctl_.Calls(), IsEmpty());
   EXPECT_THAT(SchedulerSubscriptions(), IsEmpty());
 }
 
@@ -218,7 +205,7 @@ TEST_F(RegisterZrkNotifierTest, HugeFileIsSearchedInLittleMemory) {
   const ZrkTest::RunTrace trace(result);
 
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_THAT(SystemctlCalls(), IsEmpty()) << "the URI at the end of the file was found";
+  EXPECT_THAT(systemctl_.Calls(), IsEmpty()) << "the URI at the end of the file was found";
   std::cout << "zrk-call-register at its peak: " << run.PeakKiB() << " KiB for a file of " << (size >> 20) << " MiB\n";
   EXPECT_LT(run.PeakKiB(), 64 << 10) << "KiB at the peak";
 }
@@ -251,7 +238,7 @@ TEST_F(RegisterZrkNotifierTest, SubscriptionOutlivesRestartAndIsNotMadeTwice) {
 
   const Call second = CallRegister();
   EXPECT_EQ(second.result.exitStatus, 0) << second.result.errors;
-  EXPECT_THAT(SystemctlCalls(), ElementsAre("restart cups\n"));
+  EXPECT_THAT(systemctl_.Calls(), ElementsAre("restart cups\n"));
   ExpectOneNotifierSubscription();
 }
 

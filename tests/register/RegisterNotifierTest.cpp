@@ -4,7 +4,6 @@
 // PATH, records the restart the library asks for.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -13,11 +12,11 @@
 
 #include "CupsScheduler.h"
 #include "Files.h"
-#include "LogLines.h"
 #include "Process.h"
 #include "RowName.h"
 #include "RunTrace.h"
 #include "SchedulerSubscriptions.h"
+#include "StandInSystemctl.h"
 
 namespace {
 
@@ -28,14 +27,7 @@ constexpr const char* subscriptionsPath = "/etc/cups/subscriptions.conf";
 
 class RegisterNotifierTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string bin = ZrkTest::ScratchFolder() + "/bin";
-    mkdir(bin.c_str(), 0755);
-    ZrkTest::WriteFile(callsPath_, "", 0666);
-    ZrkTest::WriteFile(bin + "/systemctl", "#!/bin/sh\necho \"$*\" >> " + callsPath_ + "\n", 0755);
-    path_ = "PATH=" + bin + ":/usr/bin:/bin";
-    scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH);
-  }
+  void SetUp() override { scheduler_.AddNotifier("zrk-notifier", ZRK_NOTIFIER_PATH); }
 
   ZrkTest::ProcessResult RunHelper(const std::string& program = ZRK_REGISTER_NOTIFIER_PATH,
                                    std::vector<std::string> arguments = {}) const {
@@ -43,14 +35,11 @@ class RegisterNotifierTest : public ::testing::Test {
     spec.program = program;
     spec.arguments = {"zrk-register-notifier"};
     spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-    spec.environment = {path_, "LANG=C"};
+    spec.environment = {systemctl_.PathVariable(), "LANG=C"};
     return ZrkTest::Run(spec, std::chrono::seconds(150));
   }
 
-  std::vector<std::string> SystemctlCalls() const { return ZrkTest::Lines(ZrkTest::ReadFile(callsPath_)); }
-
-  const std::string callsPath_ = ZrkTest::ScratchFolder() + "/systemctl.calls";
-  std::string path_;
+  const ZrkTest::StandInSystemctl systemctl_;
   ZrkTest::CupsScheduler scheduler_;
 };
 
@@ -83,7 +72,7 @@ TEST_P(RegisterNotifierStates, TellsWhatTheSchedulerHoldsInOneLine) {
   EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
   EXPECT_EQ(result.output, WithId(GetParam().output, id));
   EXPECT_EQ(result.errors, GetParam().errors);
-  EXPECT_EQ(SystemctlCalls(), GetParam().restarts);
+  EXPECT_EQ(systemctl_.Calls(), GetParam().restarts);
   for (const ZrkTest::Subscription& subscription : subscriptions) {
     EXPECT_EQ(subscription.recipient, "zrk-notifier://");
     EXPECT_EQ(subscription.events, "all");
@@ -152,7 +141,7 @@ TEST_F(RegisterNotifierTest, WithoutTheLibraryBesideItSaysSo) {
                                       ZrkTest::ScratchFolder() +
                                       "/libzrk-ipp-tools.so: .*; install the package again, as root: apt-get install "
                                       "--reinstall zrk-print-agent-cups\n"));
-  EXPECT_THAT(SystemctlCalls(), IsEmpty());
+  EXPECT_THAT(systemctl_.Calls(), IsEmpty());
 }
 
 TEST_F(RegisterNotifierTest, TakesNoArguments) {
@@ -160,7 +149,7 @@ TEST_F(RegisterNotifierTest, TakesNoArguments) {
   const ZrkTest::RunTrace trace(result);
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.errors, "usage: zrk-register-notifier\n");
-  EXPECT_THAT(SystemctlCalls(), IsEmpty());
+  EXPECT_THAT(systemctl_.Calls(), IsEmpty());
 }
 
 // Another user than root is told to run it as root, and nothing is asked.
@@ -168,7 +157,7 @@ TEST_F(RegisterNotifierTest, AnotherUserIsToldToRunItAsRoot) {
   ZrkTest::ProcessSpec spec;
   spec.program = ZRK_REGISTER_NOTIFIER_PATH;
   spec.arguments = {"zrk-register-notifier"};
-  spec.environment = {path_, "LANG=C"};
+  spec.environment = {systemctl_.PathVariable(), "LANG=C"};
   if (ZrkTest::CupsScheduler::RunsAsRoot()) {
     spec.program = "/usr/bin/setpriv";
     spec.arguments = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", ZRK_REGISTER_NOTIFIER_PATH};
@@ -180,7 +169,7 @@ TEST_F(RegisterNotifierTest, AnotherUserIsToldToRunItAsRoot) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.errors,
             "zrk-register-notifier: run it as root: it creates a subscription of the scheduler and restarts CUPS\n");
-  EXPECT_THAT(SystemctlCalls(), IsEmpty());
+  EXPECT_THAT(systemctl_.Calls(), IsEmpty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "CancelSubscriptions.h"
 #include "CupsScheduler.h"
 #include "DocumentedNumbers.h"
 #include "Files.h"
@@ -25,14 +26,11 @@ namespace Documented = ZrkTest::Documented;
 
 // The program as the package's removal runs it; through prefix first, if given (zrk-block-alarms).
 ZrkTest::ProcessResult RunProgram(const std::string& prefix = "") {
-  ZrkTest::ProcessSpec spec;
-  spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
-  spec.arguments = {"zrk-cancel-notifier-subscriptions"};
+  ZrkTest::ProcessSpec spec = ZrkTest::CancelSubscriptionsSpec();
   if (!prefix.empty()) {
     spec.arguments = {prefix, spec.program};
     spec.program = prefix;
   }
-  spec.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
   return ZrkTest::Run(ZrkTest::CupsScheduler::AsSchedulerUser(spec), 150s);
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "CancelSubscriptions.h"
 #include "CupsScheduler.h"
 #include "Files.h"
 #include "IppAnswer.h"
@@ -98,11 +99,8 @@ class CancelNotifierSubscriptionsTest : public ::testing::Test {
   // The program as the package's removal runs it; a running scheduler sees it as the user who
   // made the subscriptions.
   static ZrkTest::ProcessResult RunProgram() {
-    ZrkTest::ProcessSpec spec;
-    spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
-    spec.arguments = {"zrk-cancel-notifier-subscriptions"};
-    spec.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
-    return ZrkTest::Run(ZrkTest::CupsScheduler::AsSchedulerUser(spec), std::chrono::seconds(90));
+    return ZrkTest::Run(ZrkTest::CupsScheduler::AsSchedulerUser(ZrkTest::CancelSubscriptionsSpec()),
+                        std::chrono::seconds(90));
   }
 
   static std::vector<std::string> Recipients() {
@@ -390,11 +388,7 @@ TEST_F(CancelNotifierSubscriptionsTest, FailureWhileWaitingForTheFileIsToldWithW
   scheduler_->Start();
   ASSERT_EQ(Recipients().size(), 1u);
 
-  ZrkTest::ProcessSpec spec;
-  spec.program = ZRK_CANCEL_SUBSCRIPTIONS_PATH;
-  spec.arguments = {"zrk-cancel-notifier-subscriptions"};
-  spec.environment = {"PATH=/usr/bin:/bin", "LANG=C"};
-  ZrkTest::Child program(ZrkTest::CupsScheduler::AsSchedulerUser(spec));
+  ZrkTest::Child program(ZrkTest::CupsScheduler::AsSchedulerUser(ZrkTest::CancelSubscriptionsSpec()));
   for (int tries = 0; tries < 200 && !Recipients().empty(); ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

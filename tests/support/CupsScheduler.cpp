@@ -17,9 +17,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "Files.h"
+#include "PollUntil.h"
 
 namespace ZrkTest {
 namespace {
@@ -33,7 +33,6 @@ constexpr const char* hostFilters = "/usr/lib/cups/filter";
 // The converter that applies page ranges, pages per sheet and the like to every PDF job.
 constexpr const char* pdfProcessing = "pdftopdf";
 constexpr const char* clientPath = "PATH=/usr/sbin:/usr/bin:/sbin:/bin";
-constexpr auto pollInterval = std::chrono::milliseconds(50);
 
 // Quiet, local and open to everyone: no browsing, no web interface, no authentication, every
 // value of every job and subscription shown to any client, and state files written at once so
@@ -81,9 +80,13 @@ std::string CupsdConfText(const CupsScheduler::Settings& settings) {
   return text + settings.cupsdConfLines;
 }
 
-std::string CupsFilesConfText(const std::string& serverBin, const CupsScheduler::Settings& settings) {
-  return "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\nLogFileGroup root\n" +
-         (settings.refusedLinesAreFatal ? "" : "FatalErrors none\n");
+// places: lines that put the scheduler's other folders and files where CUPS would not
+// ("ServerRoot /x"), after its ServerBin.
+std::string CupsFilesConfText(const std::string& serverBin, const CupsScheduler::Settings& settings,
+                              const std::vector<std::string>& places = {}) {
+  std::string text = "SystemGroup root\nUser lp\nGroup lp\nServerBin " + serverBin + "\n";
+  for (const std::string& place : places) text += place + "\n";
+  return text + "LogFileGroup root\n" + (settings.refusedLinesAreFatal ? "" : "FatalErrors none\n");
 }
 
 void MakeFolder(const std::string& path) {
@@ -172,17 +175,59 @@ bool IsSettled(const std::string& state) {
          state == "pending-held";
 }
 
+// A ServerBin with its folders of programs, the helper the scheduler starts them through, and the
+// host's converters.
+void MakeServerBin(const std::string& serverBin) {
+  MakeFolder(serverBin);
+  for (const char* folder : {"filter", "backend", "notifier", "daemon"}) {
+    MakeFolder(serverBin + "/" + folder);
+  }
+  LinkFile(cupsExec, serverBin + "/daemon/cups-exec");
+  LinkHostFilters(serverBin + "/filter");
+}
+
+// Where one scheduler's configuration is and where it listens and logs.
+struct CupsdFiles {
+  std::string cupsdConf;
+  std::string cupsFilesConf;
+  std::string socket;
+  std::string errorLog;
+};
+
+// Starts cupsd in the foreground, as the scheduler's user, and gives it back once it accepts
+// connections on its socket; otherwise ends it and throws with what it wrote and its error_log.
+// name: how the failure names it.
+std::unique_ptr<Child> StartCupsd(const CupsdFiles& files, const std::string& name) {
+  ProcessSpec spec;
+  spec.program = "/usr/sbin/cupsd";
+  spec.arguments = {"cupsd", "-f", "-c", files.cupsdConf, "-s", files.cupsFilesConf};
+  spec.environment = {clientPath, "LANG=C"};
+  auto cupsd = std::make_unique<Child>(CupsScheduler::AsSchedulerUser(spec));
+  const auto accepting = [&files] { return SocketAccepts(files.socket); };
+  if (PollUntil(accepting, std::chrono::seconds(10))) return cupsd;
+  cupsd->Signal(SIGTERM);
+  const ProcessResult result = cupsd->Wait(std::chrono::seconds(10));
+  const std::string log = Exists(files.errorLog) ? ReadFile(files.errorLog) : "";
+  throw std::runtime_error(name + " did not start (status " + std::to_string(result.exitStatus) +
+                           "): " + result.errors + log);
+}
+
+// A CUPS client against the scheduler of the socket, as the user the scheduler runs as.
+ProcessResult RunClient(const std::vector<std::string>& arguments, const std::string& socket) {
+  if (arguments.empty()) throw std::logic_error("a CUPS client is run by its name first");
+  ProcessSpec spec;
+  spec.program = FindClient(arguments.front());
+  spec.arguments = arguments;
+  spec.environment = {clientPath, "LANG=C", "CUPS_SERVER=" + socket};
+  return Run(CupsScheduler::AsSchedulerUser(spec));
+}
+
 }  // namespace
 
 CupsScheduler::CupsScheduler(const std::string& logLevel) : CupsScheduler(Settings{logLevel}) {}
 
 CupsScheduler::CupsScheduler(const Settings& settings) : serverBin_(RequireScratchFolder() + "/cups-server-bin") {
-  MakeFolder(serverBin_);
-  for (const char* folder : {"filter", "backend", "notifier", "daemon"}) {
-    MakeFolder(serverBin_ + "/" + folder);
-  }
-  LinkFile(cupsExec, serverBin_ + "/daemon/cups-exec");
-  LinkHostFilters(serverBin_ + "/filter");
+  MakeServerBin(serverBin_);
   WriteFile(cupsFilesConf, CupsFilesConfText(serverBin_, settings), 0644);
   WriteFile(cupsdConf, CupsdConfText(settings), 0644);
 }
@@ -206,27 +251,7 @@ void CupsScheduler::WriteScript(Program kind, const std::string& name, const std
 
 void CupsScheduler::Start() {
   if (cupsd_) return;
-  ProcessSpec spec;
-  spec.program = "/usr/sbin/cupsd";
-  spec.arguments = {"cupsd", "-f", "-c", cupsdConf, "-s", cupsFilesConf};
-  spec.environment = {clientPath, "LANG=C"};
-  cupsd_ = std::make_unique<Child>(AsSchedulerUser(spec));
-  if (WaitUntilAccepting(std::chrono::seconds(10))) return;
-  cupsd_->Signal(SIGTERM);
-  const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
-  cupsd_.reset();
-  std::string log = Exists(ErrorLogPath()) ? ReadFile(ErrorLogPath()) : "";
-  throw std::runtime_error("cupsd did not start (status " + std::to_string(result.exitStatus) + "): " + result.errors +
-                           log);
-}
-
-bool CupsScheduler::WaitUntilAccepting(std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!SocketAccepts(SocketPath())) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(pollInterval);
-  }
-  return true;
+  cupsd_ = StartCupsd({cupsdConf, cupsFilesConf, SocketPath(), ErrorLogPath()}, "cupsd");
 }
 
 void CupsScheduler::Stop() {
@@ -242,12 +267,7 @@ void CupsScheduler::Restart() {
 }
 
 ProcessResult CupsScheduler::Client(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) throw std::logic_error("CupsScheduler::Client needs a client name");
-  ProcessSpec spec;
-  spec.program = FindClient(arguments.front());
-  spec.arguments = arguments;
-  spec.environment = {clientPath, "LANG=C", "CUPS_SERVER=" + SocketPath()};
-  return Run(AsSchedulerUser(spec));
+  return RunClient(arguments, SocketPath());
 }
 
 bool CupsScheduler::RunsAsRoot() { return RootRange("/proc/self/uid_map").count > 1; }
@@ -358,71 +378,52 @@ std::vector<CupsScheduler::LogLine> CupsScheduler::WarningsAndErrors() {
 }
 
 std::string CupsScheduler::WaitForJobToSettle(int jobId, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string state = JobState(jobId);
-  while (!IsSettled(state)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "job " << jobId << " still " << state << " after " << timeout.count() << " ms";
-      return state;
-    }
-    std::this_thread::sleep_for(pollInterval);
+  std::string state;
+  const auto settled = [&] {
     state = JobState(jobId);
+    return IsSettled(state);
+  };
+  if (!PollUntil(settled, timeout)) {
+    ADD_FAILURE() << "job " << jobId << " still " << state << " after " << timeout.count() << " ms";
   }
   return state;
 }
 
 bool CupsScheduler::WaitForJobState(int jobId, const std::string& state, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string seen = JobState(jobId);
-  while (seen != state) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "job " << jobId << " still " << seen << ", not " << state << ", after " << timeout.count()
-                    << " ms";
-      return false;
-    }
-    std::this_thread::sleep_for(pollInterval);
+  std::string seen;
+  const auto inState = [&] {
     seen = JobState(jobId);
-  }
-  return true;
+    return seen == state;
+  };
+  if (PollUntil(inState, timeout)) return true;
+  ADD_FAILURE() << "job " << jobId << " still " << seen << ", not " << state << ", after " << timeout.count() << " ms";
+  return false;
 }
 
 ForwardingClient::ForwardingClient(const std::string& queue, const std::string& serverQueue)
     : root_(RequireScratchFolder() + "/client"), queue_(queue) {
-  for (const char* folder : {"", "/etc", "/spool", "/spool/tmp", "/run", "/cache", "/log", "/bin", "/bin/backend",
-                             "/bin/filter", "/bin/notifier", "/bin/daemon"}) {
+  for (const char* folder : {"", "/etc", "/spool", "/spool/tmp", "/run", "/cache", "/log"}) {
     MakeFolder(root_ + folder);
   }
   chmod((root_ + "/spool/tmp").c_str(), 01777);
-  LinkFile(cupsExec, root_ + "/bin/daemon/cups-exec");
+  MakeServerBin(root_ + "/bin");
   LinkFile("/usr/lib/cups/backend/ipp", root_ + "/bin/backend/ipp");
-  LinkHostFilters(root_ + "/bin/filter");
-  WriteFile(root_ + "/etc/cups-files.conf",
-            "SystemGroup root\nUser lp\nGroup lp\nServerBin " + root_ + "/bin\nServerRoot " + root_ +
-                "/etc\nRequestRoot " + root_ + "/spool\nTempDir " + root_ + "/spool/tmp\nStateDir " + root_ +
-                "/run\nCacheDir " + root_ + "/cache\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
-                "/log/access_log\nPageLog " + root_ + "/log/page_log\nLogFileGroup root\n",
-            0644);
-  std::string conf = CupsdConfText(CupsScheduler::Settings{"debug"});
+  const CupsScheduler::Settings settings{"debug"};
+  const std::vector<std::string> places = {
+      "ServerRoot " + root_ + "/etc",           "RequestRoot " + root_ + "/spool",
+      "TempDir " + root_ + "/spool/tmp",        "StateDir " + root_ + "/run",
+      "CacheDir " + root_ + "/cache",           "ErrorLog " + root_ + "/log/error_log",
+      "AccessLog " + root_ + "/log/access_log", "PageLog " + root_ + "/log/page_log"};
+  WriteFile(root_ + "/etc/cups-files.conf", CupsFilesConfText(root_ + "/bin", settings, places), 0644);
+  std::string conf = CupsdConfText(settings);
   conf.replace(conf.find("Listen 127.0.0.1:631\n"), std::string("Listen 127.0.0.1:631\n").size(),
                "Listen 127.0.0.1:8631\n");
   conf.replace(conf.find("Listen /run/cups/cups.sock\n"), std::string("Listen /run/cups/cups.sock\n").size(),
                "Listen " + SocketPath() + "\n");
   WriteFile(root_ + "/etc/cupsd.conf", conf, 0644);
-  ProcessSpec spec;
-  spec.program = "/usr/sbin/cupsd";
-  spec.arguments = {"cupsd", "-f", "-c", root_ + "/etc/cupsd.conf", "-s", root_ + "/etc/cups-files.conf"};
-  spec.environment = {clientPath, "LANG=C"};
-  cupsd_ = std::make_unique<Child>(CupsScheduler::AsSchedulerUser(spec));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!SocketAccepts(SocketPath())) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      cupsd_->Signal(SIGTERM);
-      const ProcessResult result = cupsd_->Wait(std::chrono::seconds(10));
-      const std::string log = Exists(root_ + "/log/error_log") ? ReadFile(root_ + "/log/error_log") : "";
-      throw std::runtime_error("the client's cupsd did not start: " + result.errors + log);
-    }
-    std::this_thread::sleep_for(pollInterval);
-  }
+  cupsd_ =
+      StartCupsd({root_ + "/etc/cupsd.conf", root_ + "/etc/cups-files.conf", SocketPath(), root_ + "/log/error_log"},
+                 "the client's cupsd");
   const ProcessResult made =
       Client({"lpadmin", "-p", queue, "-E", "-v", "ipp://127.0.0.1:631/printers/" + serverQueue, "-m", "raw"});
   if (made.exitStatus != 0) throw std::runtime_error("the client's lpadmin failed: " + made.errors);
@@ -434,11 +435,7 @@ ForwardingClient::~ForwardingClient() {
 }
 
 ProcessResult ForwardingClient::Client(const std::vector<std::string>& arguments) const {
-  ProcessSpec spec;
-  spec.program = FindClient(arguments.front());
-  spec.arguments = arguments;
-  spec.environment = {clientPath, "LANG=C", "CUPS_SERVER=" + SocketPath()};
-  return Run(CupsScheduler::AsSchedulerUser(spec));
+  return RunClient(arguments, SocketPath());
 }
 
 int ForwardingClient::Print(const std::vector<std::string>& lpArguments) const {
@@ -459,13 +456,12 @@ std::string ForwardingClient::JobPrinterStateMessage(int jobId) const {
 }
 
 std::string ForwardingClient::WaitForJobToEnd(int jobId, std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string state = JobState(jobId);
-  while (state != "completed" && state != "canceled" && state != "aborted") {
-    if (std::chrono::steady_clock::now() > deadline) return state;
-    std::this_thread::sleep_for(pollInterval);
+  std::string state;
+  const auto ended = [&] {
     state = JobState(jobId);
-  }
+    return state == "completed" || state == "canceled" || state == "aborted";
+  };
+  PollUntil(ended, timeout);
   return state;
 }
 

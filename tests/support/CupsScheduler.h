@@ -128,7 +128,6 @@ class CupsScheduler {
 
  private:
   std::string ProgramPath(Program kind, const std::string& name) const;
-  bool WaitUntilAccepting(std::chrono::milliseconds timeout) const;
 
   std::string serverBin_;
   std::unique_ptr<Child> cupsd_;

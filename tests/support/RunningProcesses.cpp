@@ -1,7 +1,6 @@
 #include "RunningProcesses.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "posix/ReadFile.h"
 
 namespace ZrkTest {
 namespace {
@@ -20,19 +21,12 @@ std::string OpenFile(pid_t pid, long fd) {
   return readlink(link.c_str(), target, sizeof target - 1) > 0 ? target : "";
 }
 
-// The text of a file of the process under /proc, or "" once it is gone. Read with read(2): a
-// process that ends between the open and the read fails the read with ESRCH, which a stream
-// buffer would throw.
+// The text of a file of the process under /proc, or "" once it is gone. Read with read(2), as the
+// programs read their files: a process that ends between the open and the read fails the read
+// with ESRCH, which a stream buffer would throw.
 std::string ProcessFile(pid_t pid, const std::string& name) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "";
-  std::string text;
-  char block[4096];
-  ssize_t got = 0;
-  while ((got = read(fd, block, sizeof block)) > 0) text.append(block, static_cast<std::size_t>(got));
-  close(fd);
-  return got < 0 ? "" : text;
+  const AgentUnix::Posix::FileText file = AgentUnix::Posix::ReadFile("/proc/" + std::to_string(pid) + "/" + name);
+  return file.failure == AgentUnix::Posix::FileText::Failure::None ? file.text : "";
 }
 
 }  // namespace
